@@ -1,0 +1,68 @@
+// The files the HTML protocol is prepared with: \space\prot.dat (its settings), \space\komp.dat
+// (the examined media and the norm of each substance per medium) and \space\mask.dat (which
+// of the first 32 table rows count in each of the six group sums EC1 .. EC6).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/paths.h"
+#include "processing/html_protocol_settings.h"
+
+namespace vk7 {
+
+// ---- prot.dat: "v", Medium, the blank, the number, Operator ----
+inline constexpr size_t kMediumMax = 32;
+inline constexpr size_t kBlankNameMax = 32;
+inline constexpr size_t kOperatorMax = 64;
+HtmlProtocolSettings parseHtmlProtocolSettings(const std::vector<std::string>& lines);
+std::vector<std::string> htmlProtocolSettingsLines(const HtmlProtocolSettings& settings);
+// A missing prot.dat gives empty settings. Throw IoError.
+HtmlProtocolSettings LoadHtmlProtocolSettings(const StartFolder& start);
+void SaveHtmlProtocolSettings(const StartFolder& start, const HtmlProtocolSettings& settings);
+
+// ---- komp.dat ----
+inline constexpr size_t kNormNameWidth = 24;  // a substance name takes columns 1-24
+inline constexpr size_t kNormFieldWidth = 10;
+inline constexpr size_t kNormsLineMax = 128;
+
+struct NormsTable {
+    std::vector<std::string> Media;
+    struct Substance {
+        std::string Name;
+        std::vector<std::optional<double>> Norms;  // one per medium; none: no norm
+    };
+    std::vector<Substance> Substances;
+
+    // The index of a medium (exact comparison), or none.
+    std::optional<size_t> mediumIndex(std::string_view medium) const;
+    // The norm of `substance` (compared exactly, trailing blanks ignored) for medium `k`.
+    std::optional<double> norm(std::string_view substance, size_t k) const;
+};
+// The media up to the first line whose second character is '-', then one substance per
+// line: the name in columns 1-24 (trailing blanks removed), the norm of medium k in the ten
+// characters from column 25 + 10k; a blank or zero field is no norm.
+NormsTable parseNormsTable(const std::vector<std::string>& lines);
+// The media, "-------------", then each substance: the name padded to 24, each norm in 10
+// characters (normText), the line cut to 128.
+std::vector<std::string> normsTableLines(const NormsTable& table);
+// A norm in 10 characters with 3 decimals; a nonzero norm that would show as 0.000 in the
+// exponent form; none or 0: ten blanks.
+std::string normText(std::optional<double> norm);
+// A missing komp.dat gives an empty table. Throw IoError.
+NormsTable LoadNormsTable(const StartFolder& start);
+void SaveNormsTable(const StartFolder& start, const NormsTable& table);
+
+// ---- mask.dat ----
+inline constexpr int kSumsMaskRows = 32;
+inline constexpr int kGroupSums = 6;
+// 32 lines of six marks, '1' or '0': at most 32 lines are read, each to its sixth character;
+// missing lines and characters are '0'.
+std::vector<std::string> parseSumsMask(const std::vector<std::string>& lines);
+// A missing mask.dat gives 32 lines "000000". Throw IoError.
+std::vector<std::string> LoadSumsMask(const StartFolder& start);
+void SaveSumsMask(const StartFolder& start, const std::vector<std::string>& mask);
+
+}  // namespace vk7
