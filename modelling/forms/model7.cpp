@@ -257,7 +257,10 @@ void TForm14::showPlotControls() {
 
 bool TForm14::askSaveModel() {
     if (!dialogs_.confirm(RU("Модель ") + model_.ModelName + RU(" изменена. Сохранить ее?"))) return true;
-    return SaveModelFileAction() || !CheckModelGrid(model_.Rows).has_value();
+    bool saved = false;
+    // A save that failed (told in the error box) keeps the edits, as one the check refused.
+    if (!guarded(dialogs_, [&] { saved = SaveModelFileAction(); })) return false;
+    return saved || !CheckModelGrid(model_.Rows).has_value();
 }
 
 bool TForm14::leaveWindow() {
@@ -271,6 +274,15 @@ bool TForm14::leaveWindow() {
     });
     left_ = !stay;
     return !stay;
+}
+
+bool TForm14::askToSaveChanges() {
+    if (isHidden() || left_) return true;
+    const bool leave = leaveWindow();
+    // The window is still shown: should the program stay open after all, its hiding asks.
+    left_ = false;
+    if (!leave) showInFront();
+    return leave;
 }
 
 void TForm14::closeEvent(QCloseEvent* event) {
@@ -387,9 +399,15 @@ bool TForm14::SaveModelFileAction() {
     }
     const auto name = chosenModelName(dialogs_.saveAs(modelDialog(RU("Сохранение модели"))));
     if (!name) return false;
+    const std::string before = model_.ModelName;
     model_.ModelName = *name;
+    try {
+        SaveModelFile(state_.Start, model_);
+    } catch (...) {
+        model_.ModelName = before;  // not saved: the model keeps the name of its file
+        throw;
+    }
     setWindowTitle(ru(RU("Модель ") + model_.ModelName));
-    SaveModelFile(state_.Start, model_);
     return true;
 }
 
