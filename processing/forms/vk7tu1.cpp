@@ -694,9 +694,8 @@ void TForm1::Edit2Enter() {
 void TForm1::SpeedButton4Click() {
     handler([&] {
         if (state_.ProgramMode == ModeNone) return;
-        const std::string text = commentWithDate(clock_.now(), state_.Chrom.CommentText);
-        Edit2->setText(toQString(text));
-        saveCommentText(text);
+        // The box shows the dated comment once the file holds it.
+        saveCommentText(commentWithDate(clock_.now(), state_.Chrom.CommentText));
     });
 }
 

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QWindow>
+#include <QtTest/QTest>
 
 #include "chromfile/chromatogram_file.h"
 #include "chromfile/forms/pasp.h"
@@ -533,6 +534,36 @@ TEST_F(MainWindow, CommentEditAndDateInsert) {
     EXPECT_EQ(dated.size(), 128u);
     EXPECT_EQ(dated, "05.03.2024 09:07 " + long120.substr(0, 111));
     EXPECT_EQ(readChromatogramWords(second).commentLength(), 128);
+}
+
+// The comment box shows what the file holds: a dated comment that could not be written (the
+// file gone since it was opened) is not shown; a typed one stays in the open box for another try.
+TEST_F(MainWindow, AFailedCommentSaveShowsTheCommentTheFileHolds) {
+    const fs::path file = chromatogram("h1a.hrm", "old");
+    openOne(file);
+    dialogs.clear();
+    fs::rename(file, dir.path() / "DATA" / "moved.hrm");
+
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);  // "Вставить текущую дату"
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].message.kind, MessageKind::Error);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("old"));
+    EXPECT_EQ(st().Chrom.CommentText, "old");
+
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);  // "Редактировать комментарий"
+    ASSERT_EQ(form->focusWidget(), form->Edit2);
+    form->Edit2->setText(QStringLiteral("new"));
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("new"));
+    EXPECT_TRUE(form->Edit2->isEnabled());
+    EXPECT_EQ(st().Chrom.CommentText, "old");
+
+    // Back in place, the same Enter writes it.
+    fs::rename(dir.path() / "DATA" / "moved.hrm", file);
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(previewComment(file), "new");
+    EXPECT_FALSE(form->Edit2->isEnabled());
 }
 
 TEST(MainWindowNoFile, CommentButtonsNeverWriteTheLastFileOfTheSettings) {
