@@ -52,6 +52,7 @@
 #include "results/normalisation.h"
 #include "results/forms/poverx.h"
 #include "results/forms/povery7.h"
+#include "results/forms/sredy7.h"
 #include "results/forms/ustexl7.h"
 #include "results/forms/usthtm7.h"
 #include "results/office_protocols.h"
@@ -444,16 +445,35 @@ void TForm1::showPendingNotices() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!askToSaveEdits()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+// The windows that ask before their edits are lost ask now, as on hiding them: the windows
+// close with the program without hiding first. A save refused or failed keeps the program
+// open, with the window that holds the edits in front.
+bool TForm1::askToSaveEdits() {
+    if (w_.Form2 && !w_.Form2->askToSaveChanges()) return false;
+    if (w_.Form14 && !w_.Form14->askToSaveChanges()) return false;
+    if (w_.Form17 && !w_.Form17->askToSaveChanges()) {
+        showInFront(w_.Form17);
+        return false;
+    }
+    if (w_.Form6 && !w_.Form6->askToSaveChanges()) {
+        showInFront(w_.Form6);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::FormClose() {
     // The protocol-settings windows write their own files when they close.
     if (w_.Form16) w_.Form16->close();
     if (w_.Form19) w_.Form19->close();
-    // Unsaved edits of the calibration archive are asked about as on hiding its window.
-    if (w_.Form6) w_.Form6->askToSaveChanges();
     handler([&] {
         CloseDown(state_.Start, state_.Settings, state_.TreatNeedsBackup);
         state_.TreatNeedsBackup = false;
@@ -551,12 +571,14 @@ void TForm1::showPreview() {
     w_.Form15->raise();
 }
 
+bool TForm1::passportSettled() { return !w_.Form2 || w_.Form2->askToSaveChanges(); }
+
 void TForm1::OpenChromatogramDialog() {
     handler([&] {
         showPreview();
         std::optional<fs::path> chosen = dialogs_.openOne(OpenDialog1());
         if (w_.Form15) w_.Form15->hide();
-        if (!chosen) return;
+        if (!chosen || !passportSettled()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         commitOpen(read->first, std::move(read->second));
@@ -580,7 +602,7 @@ void TForm1::OpenSeveralChromatograms() {
         showPreview();
         std::vector<fs::path> chosen = dialogs_.openSeveral(OpenDialog2());
         if (w_.Form15) w_.Form15->hide();
-        if (chosen.empty()) return;
+        if (chosen.empty() || !passportSettled()) return;
         const ChosenFiles files = splitChosenFiles(chosen);
         if (!files.ok()) {
             dialogs_.warning(files.Refusal);
@@ -606,7 +628,7 @@ void TForm1::OpenSeveralChromatograms() {
 bool TForm1::OpenListFile(int index) {
     bool opened = false;
     handler([&] {
-        if (index < 0 || index >= state_.ListCount()) return;
+        if (index < 0 || index >= state_.ListCount() || !passportSettled()) return;
         const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(index)]);
         if (!file.ok()) {
             dialogs_.warning(file.Refusal);
@@ -624,7 +646,7 @@ bool TForm1::OpenListFile(int index) {
 
 void TForm1::ReloadChromatogram() {
     handler([&] {
-        if (state_.Settings.FileName.empty()) return;
+        if (state_.Settings.FileName.empty() || !passportSettled()) return;
         const ChosenFile file{state_.Settings.DataDir, state_.Settings.FileName, {}};
         ReadResult read = readChromatogramFor(state_, chosenFilePath(file));
         commitOpen(file, std::move(read));
@@ -1068,7 +1090,7 @@ void TForm1::SpeedButton14Click() {
     handler([&] {
         if (state_.ProgramMode != ModeShown) return;
         const std::optional<fs::path> chosen = dialogs_.openOne(secondChromatogramDialog(RU("Наложение")));
-        if (!chosen) return;
+        if (!chosen || !passportSettled()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         CommitOverlay(state_, read->first, std::move(read->second));
