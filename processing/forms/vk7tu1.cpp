@@ -64,8 +64,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QFrame* panel(QWidget* parent, const char* name) {
     auto* p = new QFrame(parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -115,7 +113,7 @@ TForm1::TForm1(StartFolder start, Services services, QWidget* parent)
     : QMainWindow(parent), state_(std::move(start)), dialogs_(services.dialogs), clock_(services.clock),
       printer_(services.printer), shell_(services.shell) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(ru(RU("Велетрон-7. Обработка.")));
+    setWindowTitle(toQString(RU("Велетрон-7. Обработка.")));
     createControls();
     createMenu();
     setMinimumSize(720, 300);
@@ -145,11 +143,11 @@ void TForm1::createControls() {
 
     Panel8 = panel(Panel2, "Panel8");
     Panel8->setGeometry(4, 4, 86, 49);
-    SpeedButton1 = speedButton(Panel8, "SpeedButton1", QString(), ru(RU("Открыть файл (F3)")));
+    SpeedButton1 = speedButton(Panel8, "SpeedButton1", QString(), toQString(RU("Открыть файл (F3)")));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    SpeedButton2 = speedButton(Panel8, "SpeedButton2", QString(), ru(RU("Открыть несколько файлов")));
+    SpeedButton2 = speedButton(Panel8, "SpeedButton2", QString(), toQString(RU("Открыть несколько файлов")));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    SpeedButton20 = speedButton(Panel8, "SpeedButton20", QStringLiteral("?"), ru(RU("Помощь (F1)")));
+    SpeedButton20 = speedButton(Panel8, "SpeedButton20", QStringLiteral("?"), toQString(RU("Помощь (F1)")));
     SpeedButton1->setGeometry(4, 12, 25, 25);
     SpeedButton2->setGeometry(31, 12, 25, 25);
     SpeedButton20->setGeometry(58, 12, 25, 25);
@@ -182,7 +180,7 @@ void TForm1::createControls() {
     };
     int x = 4;
     for (const Def& d : plotButtons) {
-        *d.button = speedButton(Panel3, d.name, QString::fromUtf8(d.glyph), ru(d.hint));
+        *d.button = speedButton(Panel3, d.name, QString::fromUtf8(d.glyph), toQString(d.hint));
         (*d.button)->setGeometry(x, 12, kButton, 25);
         x += kButton;
     }
@@ -190,25 +188,25 @@ void TForm1::createControls() {
     Panel3->setGeometry(96, 4, x + 4, 49);
 
     Panel4 = panel(Panel2, "Panel4");
-    Panel4->setToolTip(ru(RU("Величины по линейке (голубая вертикаль)")));
+    Panel4->setToolTip(toQString(RU("Величины по линейке (голубая вертикаль)")));
     Panel4->resize(190, 49);
-    Label1 = label(Panel4, "Label1", ru(RU("Время")));
-    Label2 = label(Panel4, "Label2", ru(RU("Напряжение")));
-    Label3 = label(Panel4, "Label3", ru(RU("Температура")));
+    Label1 = label(Panel4, "Label1", toQString(RU("Время")));
+    Label2 = label(Panel4, "Label2", toQString(RU("Напряжение")));
+    Label3 = label(Panel4, "Label3", toQString(RU("Температура")));
     Label1->setGeometry(6, 2, 178, 15);
     Label2->setGeometry(6, 17, 178, 15);
     Label3->setGeometry(6, 32, 178, 15);
 
     Panel9 = panel(Panel2, "Panel9");
     Panel9->resize(300, 49);
-    auto* about = new QLabel(ru(RU("ВК-7. Обработка хроматограмм")), Panel9);
+    auto* about = new QLabel(toQString(RU("ВК-7. Обработка хроматограмм")), Panel9);
     about->setGeometry(8, 4, 284, 41);
     about->setAlignment(Qt::AlignCenter);
 
     Panel10 = panel(Panel2, "Panel10");
     Panel10->resize(190, 49);
     Label4 = label(Panel10, "Label4", QString());
-    Label4->setText(ru(RU("Редактирование разметки")));
+    Label4->setText(toQString(RU("Редактирование разметки")));
     Label4->setGeometry(6, 2, 178, 15);
     const Def markupButtons[] = {
         {&SpeedButton21, "SpeedButton21", "D", RU("Удалить (D)")},
@@ -219,17 +217,17 @@ void TForm1::createControls() {
     };
     x = 6;
     for (const Def& d : markupButtons) {
-        *d.button = speedButton(Panel10, d.name, QString::fromUtf8(d.glyph), ru(d.hint));
+        *d.button = speedButton(Panel10, d.name, QString::fromUtf8(d.glyph), toQString(d.hint));
         (*d.button)->setGeometry(x, 20, kButton, 25);
         x += kButton + 4;
     }
 
     Edit2 = new QLineEdit(Panel2);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setToolTip(ru(RU("После корректировки нажмите Enter")));
+    Edit2->setToolTip(toQString(RU("После корректировки нажмите Enter")));
     Edit2->setMaxLength(static_cast<int>(kMaxCommentChars));
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("..."), ru(RU("Редактировать комментарий")));
-    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("#"), ru(RU("Вставить текущую дату")));
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("..."), toQString(RU("Редактировать комментарий")));
+    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("#"), toQString(RU("Вставить текущую дату")));
 
     // The plot area.
     Panel1 = panel(Client, "Panel1");
@@ -240,19 +238,19 @@ void TForm1::createControls() {
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setText(ru(RU("Откройте хроматограмму (F3)")));
+    Image1->setText(toQString(RU("Откройте хроматограмму (F3)")));
     Image1->resize(320, 40);
 
     // Decimal places.
     Panel12 = panel(Client, "Panel12");
-    Panel12->setToolTip(ru(RU("Знаков после запятой")));
+    Panel12->setToolTip(toQString(RU("Знаков после запятой")));
     Panel12->resize(120, 40);
-    Label7 = label(Panel12, "Label7", ru(RU("Знаков после запятой")));
+    Label7 = label(Panel12, "Label7", toQString(RU("Знаков после запятой")));
     Label7->setGeometry(10, 10, 30, 20);
     UpDown1 = new UpDown(0, 5, Panel12);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->move(44, 8);
-    SpeedButton28 = speedButton(Panel12, "SpeedButton28", ru(RU("Х")), QString());
+    SpeedButton28 = speedButton(Panel12, "SpeedButton28", toQString(RU("Х")), QString());
     SpeedButton28->setGeometry(88, 8, kButton, kButton);
 
     // Export of points and the recalculation panel.
@@ -262,11 +260,11 @@ void TForm1::createControls() {
     Edit7->setObjectName(QStringLiteral("Edit7"));
     Edit7->setGeometry(8, 8, 80, 23);
     Label6 = label(Panel11, "Label6", QString());
-    Label6->setText(ru(RU("точек")));
+    Label6->setText(toQString(RU("точек")));
     Label6->setGeometry(94, 10, 40, 20);
-    SpeedButton37 = speedButton(Panel11, "SpeedButton37", ru(RU("Экспорт")), QString());
+    SpeedButton37 = speedButton(Panel11, "SpeedButton37", toQString(RU("Экспорт")), QString());
     SpeedButton37->setGeometry(140, 8, 70, kButton);
-    SpeedButton36 = speedButton(Panel11, "SpeedButton36", ru(RU("Отмена")), QString());
+    SpeedButton36 = speedButton(Panel11, "SpeedButton36", toQString(RU("Отмена")), QString());
     SpeedButton36->setGeometry(216, 8, 70, kButton);
     ProgressBar1 = new QProgressBar(Panel11);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -289,8 +287,8 @@ void TForm1::createControls() {
     Edit6->setObjectName(QStringLiteral("Edit6"));
     Edit5->setGeometry(86, 8, 46, kButton);
     Edit6->setGeometry(160, 8, 46, kButton);
-    SpeedButton33 = speedButton(Panel13, "SpeedButton33", ru(RU("Отмена")), QString());
-    SpeedButton34 = speedButton(Panel13, "SpeedButton34", ru(RU("Пересчет")), QString());
+    SpeedButton33 = speedButton(Panel13, "SpeedButton33", toQString(RU("Отмена")), QString());
+    SpeedButton34 = speedButton(Panel13, "SpeedButton34", toQString(RU("Пересчет")), QString());
     SpeedButton33->setGeometry(212, 8, 58, kButton);
     SpeedButton34->setGeometry(274, 8, 66, kButton);
 
@@ -331,7 +329,7 @@ void TForm1::createMenu() {
     QMenuBar* bar = menuBar();
     auto item = [this](QWidget* menu, const char* name, const std::string& caption, const QKeySequence& shortcut,
                        void (TForm1::*slot)()) {
-        auto* a = new QAction(ru(caption), this);
+        auto* a = new QAction(toQString(caption), this);
         a->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty()) a->setShortcut(shortcut);
         menu->addAction(a);
@@ -339,7 +337,7 @@ void TForm1::createMenu() {
         return a;
     };
     auto submenu = [bar](const char* name, const std::string& caption) {
-        QMenu* m = bar->addMenu(ru(caption));
+        QMenu* m = bar->addMenu(toQString(caption));
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
         return m;
@@ -933,7 +931,7 @@ void TForm1::Word1Click() { openResultFile(wordProtocolPath(state_.Start), "\\re
 void TForm1::Excel3Click() { openResultFile(excelProtocolPath(state_.Start), "\\results\\prot.xlsx"); }
 void TForm1::Excel2Click() {
     if (state_.ProgramMode == ModeNone) return;
-    Edit7->setText(ru(intText(state_.Chrom.PointCount())));
+    Edit7->setText(toQString(intText(state_.Chrom.PointCount())));
     Panel11->show();
     Panel11->raise();
     Edit7->setFocus();  // with the count selected, so that a typed count replaces it
@@ -999,12 +997,12 @@ void TForm1::showRecalcPanel(int mode, const std::string& first, int firstX, con
                              const std::string& firstValue, const std::string& secondValue) {
     RecalcMode = mode;
     Label10->setVisible(mode == 2);
-    Label12->setText(ru(first));
+    Label12->setText(toQString(first));
     Label12->setGeometry(firstX, 12, 84 - firstX, 16);
-    Label13->setText(ru(second));
+    Label13->setText(toQString(second));
     Label13->setGeometry(secondX, 12, 158 - secondX, 16);
-    Edit5->setText(ru(firstValue));
-    Edit6->setText(ru(secondValue));
+    Edit5->setText(toQString(firstValue));
+    Edit6->setText(toQString(secondValue));
     Panel13->show();
     Panel13->raise();
 }
