@@ -27,6 +27,10 @@ bool equalsNoCaseCp1251(std::string_view a, std::string_view b);
 // a comment or a typed text from anywhere stays one line of a line file.
 std::string blankControls(std::string_view text);
 
+// The text as HTML or XML character data or attribute value: '&', '<', '>' and '"' as their
+// entities, every other byte as it is (so it serves Windows-1251 and UTF-8 texts alike).
+std::string escapeMarkup(std::string_view text);
+
 }  // namespace vk7
 
 // A Russian literal written in UTF-8 in the source, converted to Windows-1251 once.

@@ -41,20 +41,6 @@ bool isNormCode(int code) {
            code == CodeNorm;
 }
 
-std::string escapeHtml(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 bool isOutsideBlocks(std::string_view name) {
     const std::string_view n = trimBlanks(name);
     return n == "?" || n == "st";
@@ -138,27 +124,27 @@ std::string ProtocolValues::value(int code, std::optional<size_t> row) const {
         case CodeRatio: return norms_[r] ? fixedText(conc_[r] / *norms_[r], 10, 3) : kNoValue;
         case CodeSum: return number(sum_);
         case CodeExceedances: return intText(exceedances_, 10);
-        case CodeName: return escapeHtml(in_.Rows[r].Name);
-        case CodeFile: return escapeHtml(protocolFileText(in_.FilePath));
-        case CodeComment: return escapeHtml(in_.Comment);
+        case CodeName: return escapeMarkup(in_.Rows[r].Name);
+        case CodeFile: return escapeMarkup(protocolFileText(in_.FilePath));
+        case CodeComment: return escapeMarkup(in_.Comment);
         case CodeExceedanceText: {
             const char* ending = exceedances_ == 0 ? "." : (exceedances_ == 1 ? "у." : "ам.");
-            return escapeHtml(RU(" превышение предельно допустимых концентраций по ") + intText(exceedances_) +
+            return escapeMarkup(RU(" превышение предельно допустимых концентраций по ") + intText(exceedances_) +
                               RU(" веществ") + toCp1251(ending));
         }
         case CodeVerdict:
-            return escapeHtml(exceedances_ > 0 ? RU(" Превышены ПДК вредных веществ. Результаты анализа отрицательны.")
+            return escapeMarkup(exceedances_ > 0 ? RU(" Превышены ПДК вредных веществ. Результаты анализа отрицательны.")
                                                : RU(" ПДК вредных веществ не превышены. Результаты анализа положительны."));
-        case CodeOperator: return escapeHtml(in_.Settings.Operator);
+        case CodeOperator: return escapeMarkup(in_.Settings.Operator);
         case CodeNorm: return norms_[r] ? normText(norms_[r]) : kNoValue;
-        case CodeMedium: return escapeHtml(in_.Settings.Medium);
+        case CodeMedium: return escapeMarkup(in_.Settings.Medium);
         case CodeNumber: return intText(in_.Settings.ProtocolNumber);
-        case CodePasp1: return escapeHtml(passportValue(in_.Passport, 1, 8));
-        case CodePasp3: return escapeHtml(passportValue(in_.Passport, 3, 8));
-        case CodePasp4: return escapeHtml(passportValue(in_.Passport, 4, 64));
-        case CodePasp5: return escapeHtml(passportValue(in_.Passport, 5, 64));
-        case CodePasp9: return escapeHtml(passportValue(in_.Passport, 9, 8));
-        case CodePasp14: return escapeHtml(passportValue(in_.Passport, 14, 8));
+        case CodePasp1: return escapeMarkup(passportValue(in_.Passport, 1, 8));
+        case CodePasp3: return escapeMarkup(passportValue(in_.Passport, 3, 8));
+        case CodePasp4: return escapeMarkup(passportValue(in_.Passport, 4, 64));
+        case CodePasp5: return escapeMarkup(passportValue(in_.Passport, 5, 64));
+        case CodePasp9: return escapeMarkup(passportValue(in_.Passport, 9, 8));
+        case CodePasp14: return escapeMarkup(passportValue(in_.Passport, 14, 8));
         case CodeEc1: return number(groups_[0]);
         case CodeEc2: return number(groups_[1]);
         case CodeEc1ByEc2: return quotient(groups_[0], groups_[1]);
@@ -176,11 +162,11 @@ std::string ProtocolValues::value(int code, std::optional<size_t> row) const {
         case CodeEc6: return number(groups_[5]);
         case CodeEc5BySum: return quotient(groups_[4], sum_);
         case CodeEc6BySum: return quotient(groups_[5], sum_);
-        case CodePasp8: return escapeHtml(passportValue(in_.Passport, 8, 8));
-        case CodePasp11: return escapeHtml(passportValue(in_.Passport, 11, 8));
-        case CodePasp7: return escapeHtml(passportValue(in_.Passport, 7, 8));
-        case CodePasp10: return escapeHtml(passportValue(in_.Passport, 10, 8));
-        case CodePasp6: return escapeHtml(passportValue(in_.Passport, 6, 8));
+        case CodePasp8: return escapeMarkup(passportValue(in_.Passport, 8, 8));
+        case CodePasp11: return escapeMarkup(passportValue(in_.Passport, 11, 8));
+        case CodePasp7: return escapeMarkup(passportValue(in_.Passport, 7, 8));
+        case CodePasp10: return escapeMarkup(passportValue(in_.Passport, 10, 8));
+        case CodePasp6: return escapeMarkup(passportValue(in_.Passport, 6, 8));
         default: return {};
     }
 }

@@ -36,19 +36,7 @@ namespace {
 const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
 // A Windows-1251 text as XML character data (UTF-8, markup characters escaped).
-std::string xml(const std::string& cp1251) {
-    std::string out;
-    for (char c : toUtf8(cp1251)) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string xml(const std::string& cp1251) { return escapeMarkup(toUtf8(cp1251)); }
 
 // --- Workbooks -------------------------------------------------------------------------------
 

@@ -21,8 +21,6 @@ namespace vk7 {
 
 namespace {
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QToolButton* speedButton(QWidget* parent, const QString& caption, const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
@@ -43,24 +41,24 @@ ChannelViewWindow::ChannelViewWindow(AcquisitionEngine& engine, int channel, Col
     Panel2 = new QFrame(this);
     Panel2->setFrameShape(QFrame::Panel);
     Panel2->setFrameShadow(QFrame::Raised);
-    SpeedButton4 = speedButton(Panel2, "+", ru(RU("Больше в 2 раза")));
-    SpeedButton5 = speedButton(Panel2, "-", ru(RU("Меньше в 2 раза")));
-    SpeedButton6 = speedButton(Panel2, "M", ru(RU("Исходный масштаб и положение по вертикали (M)")));
-    SpeedButton7 = speedButton(Panel2, "<", ru(RU("Окно влево")));
-    SpeedButton1 = speedButton(Panel2, ">", ru(RU("Окно вправо")));
-    SpeedButton9 = speedButton(Panel2, "F", ru(RU("Произвольный фрагмент (F)")));
-    SpeedButton10 = speedButton(Panel2, "O", ru(RU("Обзор по горизонтали (O)")));
-    SpeedButton8 = speedButton(Panel2, "?", ru(RU("Помощь (F1)")));
+    SpeedButton4 = speedButton(Panel2, "+", toQString(RU("Больше в 2 раза")));
+    SpeedButton5 = speedButton(Panel2, "-", toQString(RU("Меньше в 2 раза")));
+    SpeedButton6 = speedButton(Panel2, "M", toQString(RU("Исходный масштаб и положение по вертикали (M)")));
+    SpeedButton7 = speedButton(Panel2, "<", toQString(RU("Окно влево")));
+    SpeedButton1 = speedButton(Panel2, ">", toQString(RU("Окно вправо")));
+    SpeedButton9 = speedButton(Panel2, "F", toQString(RU("Произвольный фрагмент (F)")));
+    SpeedButton10 = speedButton(Panel2, "O", toQString(RU("Обзор по горизонтали (O)")));
+    SpeedButton8 = speedButton(Panel2, "?", toQString(RU("Помощь (F1)")));
     int x = 4;
     for (QToolButton* b : {SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7, SpeedButton1, SpeedButton9, SpeedButton10}) {
         b->setGeometry(x, 3, 26, 24);
         x += 28;
     }
     Label1 = new QLabel(Panel2);
-    Label1->setToolTip(ru(RU("Время в минутах на линейке")));
+    Label1->setToolTip(toQString(RU("Время в минутах на линейке")));
     Label1->setGeometry(x + 8, 5, 80, 20);
     Label2 = new QLabel(Panel2);
-    Label2->setToolTip(ru(RU("Напряжение на линейке")));
+    Label2->setToolTip(toQString(RU("Напряжение на линейке")));
     Label2->setGeometry(x + 92, 5, 90, 20);
 
     Panel1 = new QFrame(this);
@@ -143,7 +141,7 @@ void ChannelViewWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // FormActivate: the caption names the channel's file and the channel.
     const ChannelRecording& r = engine_.recording(channel_);
-    setWindowTitle(ru(r.fileName() + " " + engine_.state().settings.channelName[size_t(channel_ - 1)]));
+    setWindowTitle(toQString(r.fileName() + " " + engine_.state().settings.channelName[size_t(channel_ - 1)]));
     guard([this] { engine_.loadPreview(channel_); });
     RedrawChannelView();
 }
@@ -167,13 +165,13 @@ void ChannelViewWindow::RedrawChannelView() {
     const ChannelPreview& p = engine_.preview(channel_);
     vk7::RedrawChannelView(PaintBox1->canvas(), view_, p, colour_);
     const ChannelReadout r = UpdateChannelReadout(view_, p);
-    Label1->setText(ru(r.timeText));
-    Label2->setText(ru(r.voltageText));
+    Label1->setText(toQString(r.timeText));
+    Label2->setText(toQString(r.voltageText));
     ShowStatus();
 }
 
 void ChannelViewWindow::ShowStatus() {
-    Label3->setText(ru(correctionStatusText(view_.correctionState)));
+    Label3->setText(toQString(correctionStatusText(view_.correctionState)));
     if (view_.correctionState != 3) Edit1->setVisible(false);
 }
 
@@ -224,11 +222,11 @@ void ChannelViewWindow::PaintBox1MouseDown(int x, int y) {
     guard([&] { marked = pressChannelCursor(view_, engine_.preview(channel_), x); });
     DrawChannelCursor(c, view_);
     const ChannelReadout r = UpdateChannelReadout(view_, engine_.preview(channel_));
-    Label1->setText(ru(r.timeText));
-    Label2->setText(ru(r.voltageText));
+    Label1->setText(toQString(r.timeText));
+    Label2->setText(toQString(r.voltageText));
     ShowStatus();
     if (marked) {
-        Edit1->setText(ru(*marked));
+        Edit1->setText(toQString(*marked));
         Edit1->setVisible(true);
         Edit1->setFocus();
     }

@@ -41,8 +41,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kLime(0, 255, 0);
 const QColor kGreen(0, 128, 0);
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QToolButton* speedButton(QWidget* parent, const QString& caption, const QString& hint, QRect geometry) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
@@ -105,7 +103,7 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
                std::function<void(int)> sleep, QWidget* parent, SoundOutput* output)
     : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(ru(RU("Велетрон-7М. Прием сигналов.")));
+    setWindowTitle(toQString(RU("Велетрон-7М. Прием сигналов.")));
     setFixedSize(660, 490);
 
     engine_ = std::make_unique<AcquisitionEngine>(
@@ -119,14 +117,14 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     }
 
     // Top row: calibration, pair switch, help.
-    SpeedButton11 = speedButton(this, ru(RU("Калибровка")), ru(RU("Калибровка по напряжению")), {8, 6, 96, 24});
-    SpeedButton17 = speedButton(this, "AB/CD", ru(RU("Переключение каналов")), {110, 6, 60, 24});
-    SpeedButton8 = speedButton(this, "?", ru(RU("Помощь (F1)")), {622, 6, 30, 24});
+    SpeedButton11 = speedButton(this, toQString(RU("Калибровка")), toQString(RU("Калибровка по напряжению")), {8, 6, 96, 24});
+    SpeedButton17 = speedButton(this, "AB/CD", toQString(RU("Переключение каналов")), {110, 6, 60, 24});
+    SpeedButton8 = speedButton(this, "?", toQString(RU("Помощь (F1)")), {622, 6, 30, 24});
 
     // The two channel panels.
-    GroupBox1 = new QGroupBox(ru(RU(" Канал A ")), this);
+    GroupBox1 = new QGroupBox(toQString(RU(" Канал A ")), this);
     GroupBox1->setGeometry(8, 36, 318, 206);
-    GroupBox2 = new QGroupBox(ru(RU(" Канал B ")), this);
+    GroupBox2 = new QGroupBox(toQString(RU(" Канал B ")), this);
     GroupBox2->setGeometry(334, 36, 318, 206);
     QFont big(QStringLiteral("DejaVu Sans"));
     big.setPixelSize(28);
@@ -149,20 +147,20 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     for (auto& p : panels) {
         *p.value = label(p.box, {}, {12, 22, 250, 40});
         (*p.value)->setFont(big);
-        *p.polarity = speedButton(p.box, "+", ru(RU("Полярность записи")), {274, 28, 30, 28});
+        *p.polarity = speedButton(p.box, "+", toQString(RU("Полярность записи")), {274, 28, 30, 28});
         *p.image = new TImage(277, 29, p.box);
         (*p.image)->move(20, 70);
-        *p.adc = label(p.box, ru(RU("Результат в единицах АЦП")), {20, 104, 130, 16});
-        *p.frequency = label(p.box, ru(RU("Частота")), {160, 104, 137, 16});
-        *p.noise = label(p.box, ru(RU("Среднеквадратический шум за 30 измерений")), {20, 122, 277, 16});
+        *p.adc = label(p.box, toQString(RU("Результат в единицах АЦП")), {20, 104, 130, 16});
+        *p.frequency = label(p.box, toQString(RU("Частота")), {160, 104, 137, 16});
+        *p.noise = label(p.box, toQString(RU("Среднеквадратический шум за 30 измерений")), {20, 122, 277, 16});
         for (QLabel* l : {*p.adc, *p.frequency, *p.noise}) l->setVisible(false);
-        *p.recordTime = speedButton(p.box, ru(RU("Время")), ru(RU("Устеновка времени записи, мин")), {12, 146, 70, 26});
+        *p.recordTime = speedButton(p.box, toQString(RU("Время")), toQString(RU("Устеновка времени записи, мин")), {12, 146, 70, 26});
         *p.edit = new QLineEdit(p.box);
         (*p.edit)->setGeometry(12, 146, 70, 26);
-        (*p.edit)->setToolTip(ru(RU("После ввода нажмите Enter")));
+        (*p.edit)->setToolTip(toQString(RU("После ввода нажмите Enter")));
         (*p.edit)->setVisible(false);
-        *p.preview = speedButton(p.box, ru(RU("Просмотр")), ru(RU("Предпросмотр записи")), {88, 146, 84, 26});
-        *p.stop = speedButton(p.box, ru(RU("Стоп")), ru(RU("Останов записи")), {178, 146, 60, 26});
+        *p.preview = speedButton(p.box, toQString(RU("Просмотр")), toQString(RU("Предпросмотр записи")), {88, 146, 84, 26});
+        *p.stop = speedButton(p.box, toQString(RU("Стоп")), toQString(RU("Останов записи")), {178, 146, 60, 26});
         (*p.preview)->setEnabled(false);
         (*p.stop)->setEnabled(false);
         *p.marker = new TShape(p.box);
@@ -177,14 +175,14 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     OutputLabel->setWordWrap(true);
     OutputLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     OutputLabel->setVisible(false);
-    SpeedButton22 = speedButton(GroupBox2, ru(RU("Вкл.")), ru(RU("Выключить/включить")), {244, 146, 60, 26});
+    SpeedButton22 = speedButton(GroupBox2, toQString(RU("Вкл.")), toQString(RU("Выключить/включить")), {244, 146, 60, 26});
     SpeedButton22->setCheckable(true);
 
     // The regime grid with the channel captions above it, the calibration setup beside it.
     Label3 = label(this, {}, {8 + 170, 250, 127, 18});
     Label7 = label(this, {}, {8 + 297, 250, 127, 18});
-    Label3->setText(ru(RU("Канал А")));
-    Label7->setText(ru(RU("Канал В")));
+    Label3->setText(toQString(RU("Канал А")));
+    Label7->setText(toQString(RU("Канал В")));
     StGr1 = new QTableWidget(16, 3, this);
     StGr1->setGeometry(8, 272, 430, 16 * 12 + 6);
     StGr1->horizontalHeader()->setVisible(false);
@@ -199,11 +197,11 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     ComboBox3 = new QComboBox(this);
     ComboBox3->setEditable(true);
     ComboBox3->setGeometry(8, 248, 430, 22);
-    ComboBox3->setToolTip(ru(RU("Выберите нужную позицию")));
+    ComboBox3->setToolTip(toQString(RU("Выберите нужную позицию")));
     ComboBox3->setVisible(false);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(8, 248, 430, 22);
-    Edit1->setToolTip(ru(RU("По окончание ввода нажмите Enter")));
+    Edit1->setToolTip(toQString(RU("По окончание ввода нажмите Enter")));
     Edit1->setVisible(false);
 
     Panel3 = new QFrame(this);
@@ -212,19 +210,19 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     Panel3->setGeometry(446, 250, 206, 222);
     Edit3 = new QLineEdit(Panel3);
     Edit3->setGeometry(8, 8, 90, 24);
-    Edit3->setToolTip(ru(RU("Величина образцового напряжения, В")));
-    SpeedButton9 = speedButton(Panel3, "+", ru(RU("Подключение к образцовому напряжению")), {8, 40, 40, 26});
-    SpeedButton10 = speedButton(Panel3, "0", ru(RU("Подключение к образцовому нулю")), {54, 40, 40, 26});
-    SpeedButton16 = speedButton(Panel3, ru(RU("Калибр")), ru(RU("Запуск цикла калибровки")), {100, 40, 96, 26});
-    SpeedButton12 = speedButton(Panel3, "AB", ru(RU("Включение каналов А и В")), {8, 74, 60, 26});
-    SpeedButton15 = speedButton(Panel3, "CD", ru(RU("Включение каналов C и D")), {74, 74, 60, 26});
-    SpeedButton7 = speedButton(Panel3, "A", ru(RU("Коррекция по каналу А")), {8, 108, 40, 26});
-    SpeedButton19 = speedButton(Panel3, "B", ru(RU("Коррекция по каналу В")), {54, 108, 40, 26});
-    SpeedButton20 = speedButton(Panel3, "C", ru(RU("Коррекция по каналу С")), {100, 108, 40, 26});
-    SpeedButton21 = speedButton(Panel3, "D", ru(RU("Коррекция по каналу D")), {146, 108, 40, 26});
+    Edit3->setToolTip(toQString(RU("Величина образцового напряжения, В")));
+    SpeedButton9 = speedButton(Panel3, "+", toQString(RU("Подключение к образцовому напряжению")), {8, 40, 40, 26});
+    SpeedButton10 = speedButton(Panel3, "0", toQString(RU("Подключение к образцовому нулю")), {54, 40, 40, 26});
+    SpeedButton16 = speedButton(Panel3, toQString(RU("Калибр")), toQString(RU("Запуск цикла калибровки")), {100, 40, 96, 26});
+    SpeedButton12 = speedButton(Panel3, "AB", toQString(RU("Включение каналов А и В")), {8, 74, 60, 26});
+    SpeedButton15 = speedButton(Panel3, "CD", toQString(RU("Включение каналов C и D")), {74, 74, 60, 26});
+    SpeedButton7 = speedButton(Panel3, "A", toQString(RU("Коррекция по каналу А")), {8, 108, 40, 26});
+    SpeedButton19 = speedButton(Panel3, "B", toQString(RU("Коррекция по каналу В")), {54, 108, 40, 26});
+    SpeedButton20 = speedButton(Panel3, "C", toQString(RU("Коррекция по каналу С")), {100, 108, 40, 26});
+    SpeedButton21 = speedButton(Panel3, "D", toQString(RU("Коррекция по каналу D")), {146, 108, 40, 26});
     SpeedButton20->setEnabled(false);
     SpeedButton21->setEnabled(false);
-    SpeedButton18 = speedButton(Panel3, "X", ru(RU("Выключить режим настройки")), {166, 8, 30, 24});
+    SpeedButton18 = speedButton(Panel3, "X", toQString(RU("Выключить режим настройки")), {166, 8, 30, 24});
     Panel3->setVisible(false);
 
     // The about panel, over everything, until a click, Esc or three seconds.
@@ -254,10 +252,10 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     }
     Label20 = label(Panel1, {}, {20, 112, 260, 40});
     Label20->setAlignment(Qt::AlignCenter);
-    Label20->setText(ru(RU("Велетрон-7М\nПрием сигналов")));
+    Label20->setText(toQString(RU("Велетрон-7М\nПрием сигналов")));
     Label19 = label(Panel1, {}, {20, 156, 260, 20});
     Label19->setAlignment(Qt::AlignCenter);
-    Label19->setText(ru(RU("Версия 7.4")));
+    Label19->setText(toQString(RU("Версия 7.4")));
     for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Image3, Label20, Label19, Shape3}) w->installEventFilter(this);
     Panel1->raise();
 
@@ -310,7 +308,7 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
         guard([this] {
             engine_->toggleChannel2();
             SpeedButton22->setChecked(engine_->state().settings.channel2On);
-            SpeedButton22->setText(ru(engine_->state().settings.channel2On ? RU("Вкл.") : RU("Выкл.")));
+            SpeedButton22->setText(toQString(engine_->state().settings.channel2On ? RU("Вкл.") : RU("Выкл.")));
         });
     });
 
@@ -384,7 +382,7 @@ void TForm1::FormCreate() {
     ShowRecordingState();
     const bool on = engine_->state().settings.channel2On;
     SpeedButton22->setChecked(on);
-    SpeedButton22->setText(ru(on ? RU("Вкл.") : RU("Выкл.")));
+    SpeedButton22->setText(toQString(on ? RU("Вкл.") : RU("Выкл.")));
     UpdateCalibrationControls();
     Timer1->start();
     Timer2->start();
@@ -392,7 +390,7 @@ void TForm1::FormCreate() {
 
 void TForm1::SpeedButton11Click() {
     if (!engine_->calibrationAllowed()) return;
-    Edit3->setText(ru(engine_->openCalibration()));
+    Edit3->setText(toQString(engine_->openCalibration()));
     Label3->setVisible(false);
     Label7->setVisible(false);
     Edit3->setVisible(true);
@@ -410,8 +408,8 @@ void TForm1::LeaveCalibration(bool anyState) {
 
 void TForm1::UpdateCalibrationControls() {
     const AcquisitionState& st = engine_->state();
-    GroupBox1->setTitle(ru(st.groupCaption[0]));
-    GroupBox2->setTitle(ru(st.groupCaption[1]));
+    GroupBox1->setTitle(toQString(st.groupCaption[0]));
+    GroupBox2->setTitle(toQString(st.groupCaption[1]));
     const bool allowed = engine_->calibrationAllowed();
     SpeedButton11->setEnabled(allowed);
     SpeedButton9->setEnabled(allowed);
@@ -562,15 +560,15 @@ void TForm1::ToggleDiagnostics() {
     engine_->toggleDiagnostics();
     const bool shown = engine_->state().diagnosticsShown;
     for (QLabel* l : {Label9, Label14, Label10, Label15, Label6, Label8, InputLabel}) l->setVisible(shown);
-    InputLabel->setText(ru(engine_->inputDiagnosticsText()));
-    OutputLabel->setText(ru(engine_->outputDiagnosticsText()));
+    InputLabel->setText(toQString(engine_->inputDiagnosticsText()));
+    OutputLabel->setText(toQString(engine_->outputDiagnosticsText()));
     OutputLabel->setVisible(shown && !OutputLabel->text().isEmpty());
 }
 
 void TForm1::OpenRecordTimeEditor(int channel) {
     QLineEdit* edit = channel == 1 ? Edit4 : Edit5;
     QToolButton* button = channel == 1 ? SpeedButton13 : SpeedButton14;
-    edit->setText(ru(engine_->recordTimeEditText(channel)));
+    edit->setText(toQString(engine_->recordTimeEditText(channel)));
     edit->setVisible(true);
     button->setVisible(false);
     edit->setFocus();
@@ -620,7 +618,7 @@ void TForm1::DrawLevelScale(int channel) {
         p.drawLine(t.x, g.tickTop, t.x, g.tickBottom - 1);  // the end pixel is left out
         // A label that would run past the image's right edge ("150" under the last tick) ends
         // at the edge instead of being cut.
-        const QString label = ru(t.label);
+        const QString label = toQString(t.label);
         const int x = std::min(t.x, g.width - fm.boundingRect(label).width() - 1);
         p.drawText(QRect(x, g.labelY, 40, g.height - g.labelY), Qt::AlignLeft | Qt::AlignTop, label);
     }
@@ -649,13 +647,13 @@ void TForm1::MMInOpen() {
     for (int ch = 1; ch <= 2; ++ch) {
         const size_t i = size_t(ch - 1);
         const ChannelDisplay& d = engine_->display(ch);
-        value[i]->setText(ru(d.valueText));
-        adc[i]->setText(ru(d.adcText));
-        noise[i]->setText(ru(d.noiseText));
-        frequency[i]->setText(ru(d.frequencyText));
+        value[i]->setText(toQString(d.valueText));
+        adc[i]->setText(toQString(d.adcText));
+        noise[i]->setText(toQString(d.noiseText));
+        frequency[i]->setText(toQString(d.frequencyText));
         DrawLevelBar(ch);
     }
-    if (InputLabel->isVisible()) InputLabel->setText(ru(engine_->inputDiagnosticsText()));
+    if (InputLabel->isVisible()) InputLabel->setText(toQString(engine_->inputDiagnosticsText()));
     UpdateCalibrationControls();
     // A recording started or stopped by the carrier or the planned count, a pair switched
     // at the end of a calibration cycle.
@@ -706,7 +704,7 @@ void TForm1::ShowRecordingState() {
         c.polarity->setEnabled(!rec);
         c.marker->setVisible(rec);
         c.progress->setVisible(rec);
-        c.progress->setText(rec ? ru(engine_->display(ch).progressText) : QString());
+        c.progress->setText(rec ? toQString(engine_->display(ch).progressText) : QString());
     }
     SpeedButton11->setEnabled(!engine_->anyRecording());
     SpeedButton17->setEnabled(!engine_->anyRecording());
@@ -723,7 +721,7 @@ void TForm1::ShowRegime() {
             item = new QTableWidgetItem;
             StGr1->setItem(row, column, item);
         }
-        item->setText(ru(text));
+        item->setText(toQString(text));
         item->setFlags(editable ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
                                 : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     };
@@ -735,14 +733,14 @@ void TForm1::ShowRegime() {
     }
     fillingGrid_ = false;
     shownRegimeGeneration_ = st.regime.generation;
-    Label3->setText(ru(engine_->channelLabel(1)));
-    Label7->setText(ru(engine_->channelLabel(2)));
-    GroupBox1->setTitle(ru(engine_->channelLabel(1)));
-    GroupBox2->setTitle(ru(engine_->channelLabel(2)));
+    Label3->setText(toQString(engine_->channelLabel(1)));
+    Label7->setText(toQString(engine_->channelLabel(2)));
+    GroupBox1->setTitle(toQString(engine_->channelLabel(1)));
+    GroupBox2->setTitle(toQString(engine_->channelLabel(2)));
     SpeedButton1->setText(st.polarity[0] ? "-" : "+");
     SpeedButton4->setText(st.polarity[1] ? "-" : "+");
-    if (!Edit4->isVisible()) Edit4->setText(ru(engine_->recordTimeEditText(1)));
-    if (!Edit5->isVisible()) Edit5->setText(ru(engine_->recordTimeEditText(2)));
+    if (!Edit4->isVisible()) Edit4->setText(toQString(engine_->recordTimeEditText(1)));
+    if (!Edit5->isVisible()) Edit5->setText(toQString(engine_->recordTimeEditText(2)));
     // A record time changed by the pair switch or a method: the view's range follows it.
     for (int ch = 1; ch <= 2; ++ch) {
         const int t = st.settings.recordTimeSec[size_t(ch - 1)];
@@ -770,13 +768,13 @@ void TForm1::StGr1Click(int row, int column) {
     HidePopups();
     if (v.kind == RegimeEditor::Popup::List) {
         ComboBox3->clear();
-        for (const auto& item : v.items) ComboBox3->addItem(ru(item));
+        for (const auto& item : v.items) ComboBox3->addItem(toQString(item));
         ComboBox3->setCurrentIndex(-1);
-        ComboBox3->setEditText(ru(v.text));
+        ComboBox3->setEditText(toQString(v.text));
         ComboBox3->setVisible(true);
         ComboBox3->setFocus();
     } else if (v.kind == RegimeEditor::Popup::Edit) {
-        Edit1->setText(ru(v.text));
+        Edit1->setText(toQString(v.text));
         Edit1->setVisible(true);
         Edit1->setFocus();
     }

@@ -236,19 +236,30 @@ void TForm2::SpeedButton1Click() {
     if (hooks_.showHelpPage) hooks_.showHelpPage(help_page::Passport);
 }
 
-void TForm2::askOnHide() {
-    if (!passportChanged_ || !chromatogramOpen()) return;
+bool TForm2::askAndWrite() {
+    if (!passportChanged_ || !chromatogramOpen()) return true;
     if (!dialogs_.confirm(RU("Сохранить хроматограмму с новым паспортом?"))) {
         passportChanged_ = false;
-        return;
+        return true;
     }
     bool written = false;
     guarded(dialogs_, [&] { written = rewrite(); });
-    if (!written) {
-        // The edits stay: the window comes back with them for a correction.
-        keepEditsOnShow_ = true;
-        QTimer::singleShot(0, this, [this] { show(); });
-    }
+    return written;
+}
+
+void TForm2::askOnHide() {
+    if (askAndWrite()) return;
+    // The edits stay: the window comes back with them for a correction.
+    keepEditsOnShow_ = true;
+    QTimer::singleShot(0, this, [this] { show(); });
+}
+
+bool TForm2::askToSaveChanges() {
+    if (askAndWrite()) return true;
+    // The edits stay, in front for a correction; a hidden window shows them, not the file's.
+    if (isHidden()) keepEditsOnShow_ = true;
+    showInFront();
+    return false;
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -45,6 +45,11 @@ public:
     // Writes the grid into the chromatogram file; false when a value was refused (the
     // refusal is shown) or nothing is open. Throws IoError.
     bool RewriteChromatogramPassport();
+    // Before the grid's edits would be lost (another chromatogram read into it, the program
+    // closed): the question asked when the window hides, OK writes. True when the caller may
+    // go on (nothing changed, the user declined, the passport written); false when the write
+    // was refused or failed: the edits stay and the window is shown with them.
+    bool askToSaveChanges();
 
     const PassportSources& sources() const { return sources_; }
     const PassportGrid& grid() const { return grid_; }
@@ -78,8 +83,11 @@ private:
     void GridSetEditText(int row, int column);
     // Rewrites and refreshes the chromatogram in memory; false when refused.
     bool rewrite();
-    // The question on hiding; OK writes. A refused or failed write shows the window again
-    // with the edits kept.
+    // "Сохранить хроматограмму с новым паспортом?" when the passport changed; OK writes.
+    // False only when the write was refused or failed.
+    bool askAndWrite();
+    // The question on hiding; a refused or failed write shows the window again with the
+    // edits kept.
     void askOnHide();
     bool chromatogramOpen() const;
 

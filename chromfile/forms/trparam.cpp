@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 constexpr int kRowHeight = 17;
 
 // Value cells report every change of their text while they are edited.
@@ -53,7 +51,7 @@ bool isListRow(int row) { return !parameterChoices(row).empty(); }
 }  // namespace
 
 TForm3::TForm3(ProcessingState& state, Dialogs& dialogs, QWidget* owner)
-    : ToolWindow(QStringLiteral("Form3"), ru(RU("Параметры обработки")), owner), state_(state), dialogs_(dialogs) {
+    : ToolWindow(QStringLiteral("Form3"), toQString(RU("Параметры обработки")), owner), state_(state), dialogs_(dialogs) {
     resize(470, 300);
 
     Grid = new QTableWidget(kParameterRows, 2, this);
@@ -81,7 +79,7 @@ TForm3::TForm3(ProcessingState& state, Dialogs& dialogs, QWidget* owner)
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(ru(RU("Выберите")));
+    ComboBox1->setToolTip(toQString(RU("Выберите")));
     ComboBox1->hide();
 
     Panel1 = new QFrame(this);
@@ -90,17 +88,17 @@ TForm3::TForm3(ProcessingState& state, Dialogs& dialogs, QWidget* owner)
     Panel1->setGeometry(4, kParameterRows * kRowHeight + 14, 462, 64);
     SpeedButton1 = new QToolButton(Panel1);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(ru(RU("Другой файл градуировок")));
+    SpeedButton1->setText(toQString(RU("Другой файл градуировок")));
     SpeedButton1->setGeometry(6, 6, 180, 24);
     Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setToolTip(ru(RU("Активный файл градуировок")));
+    Label1->setToolTip(toQString(RU("Активный файл градуировок")));
     Label1->setGeometry(192, 8, 130, 20);
     SpeedButton2 = new QToolButton(Panel1);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(ru(RU("Сохранить методику")));
+    SpeedButton2->setText(toQString(RU("Сохранить методику")));
     SpeedButton2->setGeometry(6, 34, 180, 24);
-    CheckBox1 = new QCheckBox(ru(RU("Дополн. фильтр")), Panel1);
+    CheckBox1 = new QCheckBox(toQString(RU("Дополн. фильтр")), Panel1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(192, 36, 150, 20);
     SpeedButton20 = new QToolButton(Panel1);
@@ -133,11 +131,11 @@ void TForm3::FillParameterGrid() {
     filling_ = true;
     const std::vector<ParameterRow> rows = parameterGridRows(state_.Settings);
     for (int r = 0; r < kParameterRows; ++r) {
-        Grid->item(r, 0)->setText(ru(rows[static_cast<size_t>(r)].Caption));
-        Grid->item(r, 1)->setText(ru(rows[static_cast<size_t>(r)].Value));
+        Grid->item(r, 0)->setText(toQString(rows[static_cast<size_t>(r)].Caption));
+        Grid->item(r, 1)->setText(toQString(rows[static_cast<size_t>(r)].Value));
     }
     shownRow9_ = rows[9].Value;
-    Label1->setText(ru(state_.Settings.CalibrationArchiveName));
+    Label1->setText(toQString(state_.Settings.CalibrationArchiveName));
     CheckBox1->setChecked(state_.AdditionalFilter);
     filling_ = false;
 }
@@ -157,7 +155,7 @@ void TForm3::GridSelectCell(int row, int column) {
     if (isListRow(row)) {
         comboRow_ = row;
         ComboBox1->clear();
-        for (const std::string& choice : parameterChoices(row)) ComboBox1->addItem(ru(choice));
+        for (const std::string& choice : parameterChoices(row)) ComboBox1->addItem(toQString(choice));
         ComboBox1->setCurrentText(Grid->item(row, 1)->text());
         const QRect cell = Grid->visualItemRect(Grid->item(row, 1));
         ComboBox1->setGeometry(Grid->x() + cell.x(), Grid->y() + row * kRowHeight, cell.width(), kRowHeight + 6);
@@ -206,7 +204,7 @@ void TForm3::GridSetEditText(int row, const std::string& text) {
     SetTypedParameter(state_.Settings, row, text, shownRow9_);
     // A value reached with the keyboard counts as a click on its cell.
     if (rowAsksReread(row)) parametersChanged_ = true;
-    Grid->item(11, 1)->setText(ru(parameterGridRows(state_.Settings)[11].Value));
+    Grid->item(11, 1)->setText(toQString(parameterGridRows(state_.Settings)[11].Value));
 }
 
 void TForm3::ComboBox1Change(int index) {
@@ -222,7 +220,7 @@ void TForm3::SpeedButton1Click() {
         const std::string before = state_.Settings.CalibrationArchiveName;
         if (hooks_.switchArchive) hooks_.switchArchive();
         if (state_.Settings.CalibrationArchiveName != before) parametersChanged_ = true;
-        Label1->setText(ru(state_.Settings.CalibrationArchiveName));
+        Label1->setText(toQString(state_.Settings.CalibrationArchiveName));
     });
 }
 

@@ -34,12 +34,10 @@ namespace {
 constexpr int kImageWidth = 521, kImageHeight = 305;
 constexpr int kImageTop = 72;
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QToolButton* speedButton(QWidget* parent, const QString& text, const std::string& hint) {
     auto* b = new QToolButton(parent);
     b->setText(text);
-    b->setToolTip(ru(hint));
+    b->setToolTip(toQString(hint));
     b->setAutoRaise(true);
     b->setFixedSize(28, 26);
     return b;
@@ -66,7 +64,7 @@ uint32_t clockSeed(const LocalDateTime& t) {
 
 TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
                  std::function<void(HelpPage)> showHelpPage, QWidget* owner)
-    : ToolWindow(QStringLiteral("Form14"), ru(RU("Моделирование хроматограмм")), owner),
+    : ToolWindow(QStringLiteral("Form14"), toQString(RU("Моделирование хроматограмм")), owner),
       state_(state),
       dialogs_(dialogs),
       clock_(clock),
@@ -96,8 +94,8 @@ TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
     add(Panel6, SpeedButton11);
 
     Panel5 = panel(this);
-    Label4 = new QLabel(ru(RU("Длина")), Panel5);
-    Label4->setToolTip(ru(RU("в минутах")));
+    Label4 = new QLabel(toQString(RU("Длина")), Panel5);
+    Label4->setToolTip(toQString(RU("в минутах")));
     Edit3 = new QLineEdit(Panel5);
     Edit3->setFixedWidth(64);
     Edit3->setEnabled(false);
@@ -107,12 +105,12 @@ TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
     Label4->installEventFilter(this);
 
     Panel4 = panel(this);
-    Label2 = new QLabel(ru(RU("Раздел")), Panel4);
-    Label2->setToolTip(ru(RU("для размещения хроматограммы")));
+    Label2 = new QLabel(toQString(RU("Раздел")), Panel4);
+    Label2->setToolTip(toQString(RU("для размещения хроматограммы")));
     ComboBox1 = new QComboBox(Panel4);
     ComboBox1->setMinimumWidth(130);
-    Label5 = new QLabel(ru(RU("Шум")), Panel4);
-    Label5->setToolTip(ru(RU("в милливольтах ампл.")));
+    Label5 = new QLabel(toQString(RU("Шум")), Panel4);
+    Label5->setToolTip(toQString(RU("в милливольтах ампл.")));
     Edit2 = new QLineEdit(Panel4);
     Edit2->setFixedWidth(64);
     for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(Label5),
@@ -121,9 +119,9 @@ TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
 
     Panel2 = panel(this);
     SpeedButton9 = new QToolButton(Panel2);
-    SpeedButton9->setText(ru(RU("Таблица (S)")));
+    SpeedButton9->setText(toQString(RU("Таблица (S)")));
     SpeedButton12 = new QToolButton(Panel2);
-    SpeedButton12->setText(ru(RU("Изображение (S)")));
+    SpeedButton12->setText(toQString(RU("Изображение (S)")));
     SpeedButton1 = speedButton(Panel2, QStringLiteral("?"), RU("Помощь (F1)"));
     for (QWidget* w : {SpeedButton9, SpeedButton12, SpeedButton1}) add(Panel2, w);
     // The two view buttons take turns at one place.
@@ -135,8 +133,8 @@ TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
     Image1 = new PaintBox(this);
     Image3 = new PaintBox(this);
     Grid = new QTableWidget(0, 5, this);
-    Grid->setHorizontalHeaderLabels({ru(RU("№, примеч.")), ru(RU("t уд, мин")), ru(RU("Ширина, с")),
-                                     ru(RU("Ассиметрия")), ru(RU("Высота, мВ"))});
+    Grid->setHorizontalHeaderLabels({toQString(RU("№, примеч.")), toQString(RU("t уд, мин")), toQString(RU("Ширина, с")),
+                                     toQString(RU("Ассиметрия")), toQString(RU("Высота, мВ"))});
     for (int c = 0; c < 5; ++c) Grid->setColumnWidth(c, 72);
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(16);
@@ -217,9 +215,9 @@ void TForm14::fillSections() {
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
     // A section of rsv.dat that is no folder of \DATA\ is shown marked, and is no choice.
-    if (section_.empty() && !regime_.Section.empty()) ComboBox1->addItem(ru(regime_.Section + "!!!"), QString());
-    for (const std::string& s : ListDataSections(state_.Start)) ComboBox1->addItem(ru(s), ru(s));
-    const int at = section_.empty() ? (regime_.Section.empty() ? -1 : 0) : ComboBox1->findData(ru(section_));
+    if (section_.empty() && !regime_.Section.empty()) ComboBox1->addItem(toQString(regime_.Section + "!!!"), QString());
+    for (const std::string& s : ListDataSections(state_.Start)) ComboBox1->addItem(toQString(s), toQString(s));
+    const int at = section_.empty() ? (regime_.Section.empty() ? -1 : 0) : ComboBox1->findData(toQString(section_));
     ComboBox1->setCurrentIndex(at);
 }
 
@@ -228,7 +226,7 @@ void TForm14::sectionChosen(int index) {
 }
 
 void TForm14::setupModelWindow() {
-    setWindowTitle(ru(RU("Модель ") + model_.ModelName));
+    setWindowTitle(toQString(RU("Модель ") + model_.ModelName));
     ModelLoad load = LoadModelFile(state_.Start, model_.ModelName);
     if (!load.Model) {
         dialogs_.info(load.Refusal);
@@ -244,10 +242,10 @@ void TForm14::setupModelWindow() {
     if (view_ == 1) showPlotControls();
     fillGrid();
     redraw();
-    Edit3->setText(ru(fixedText(model_.ModelLength / 60.0, 7, 3)));
+    Edit3->setText(toQString(fixedText(model_.ModelLength / 60.0, 7, 3)));
     Edit3->setEnabled(false);
     Panel5->show();
-    Edit2->setText(ru(fixedText(model_.ModelNoise, 7, 1)));
+    Edit2->setText(toQString(fixedText(model_.ModelNoise, 7, 1)));
 }
 
 void TForm14::showPlotControls() {
@@ -257,7 +255,10 @@ void TForm14::showPlotControls() {
 
 bool TForm14::askSaveModel() {
     if (!dialogs_.confirm(RU("Модель ") + model_.ModelName + RU(" изменена. Сохранить ее?"))) return true;
-    return SaveModelFileAction() || !CheckModelGrid(model_.Rows).has_value();
+    bool saved = false;
+    // A save that failed (told in the error box) keeps the edits, as one the check refused.
+    if (!guarded(dialogs_, [&] { saved = SaveModelFileAction(); })) return false;
+    return saved || !CheckModelGrid(model_.Rows).has_value();
 }
 
 bool TForm14::leaveWindow() {
@@ -271,6 +272,15 @@ bool TForm14::leaveWindow() {
     });
     left_ = !stay;
     return !stay;
+}
+
+bool TForm14::askToSaveChanges() {
+    if (isHidden() || left_) return true;
+    const bool leave = leaveWindow();
+    // The window is still shown: should the program stay open after all, its hiding asks.
+    left_ = false;
+    if (!leave) showInFront();
+    return leave;
 }
 
 void TForm14::closeEvent(QCloseEvent* event) {
@@ -309,10 +319,10 @@ void TForm14::fillGrid() {
     const QSignalBlocker block(Grid);
     Grid->setRowCount(model_.ModelPeakCount());
     for (int r = 0; r < model_.ModelPeakCount(); ++r) {
-        auto* label = new QTableWidgetItem(ru(modelRowLabel(r + 1, model_.Rows[size_t(r)], model_.ModelLength)));
+        auto* label = new QTableWidgetItem(toQString(modelRowLabel(r + 1, model_.Rows[size_t(r)], model_.ModelLength)));
         label->setFlags(label->flags() & ~Qt::ItemIsEditable);
         Grid->setItem(r, 0, label);
-        for (int c = 0; c < 4; ++c) Grid->setItem(r, c + 1, new QTableWidgetItem(ru(model_.Rows[size_t(r)][size_t(c)])));
+        for (int c = 0; c < 4; ++c) Grid->setItem(r, c + 1, new QTableWidgetItem(toQString(model_.Rows[size_t(r)][size_t(c)])));
     }
     filling_ = false;
 }
@@ -323,7 +333,7 @@ void TForm14::gridChanged(int row, int column) {
     model_.ModelModified = true;
     const QSignalBlocker block(Grid);
     if (QTableWidgetItem* label = Grid->item(row, 0))
-        label->setText(ru(modelRowLabel(row + 1, model_.Rows[size_t(row)], model_.ModelLength)));
+        label->setText(toQString(modelRowLabel(row + 1, model_.Rows[size_t(row)], model_.ModelLength)));
 }
 
 void TForm14::ToggleModelView() {
@@ -387,9 +397,15 @@ bool TForm14::SaveModelFileAction() {
     }
     const auto name = chosenModelName(dialogs_.saveAs(modelDialog(RU("Сохранение модели"))));
     if (!name) return false;
+    const std::string before = model_.ModelName;
     model_.ModelName = *name;
-    setWindowTitle(ru(RU("Модель ") + model_.ModelName));
-    SaveModelFile(state_.Start, model_);
+    try {
+        SaveModelFile(state_.Start, model_);
+    } catch (...) {
+        model_.ModelName = before;  // not saved: the model keeps the name of its file
+        throw;
+    }
+    setWindowTitle(toQString(RU("Модель ") + model_.ModelName));
     return true;
 }
 
@@ -419,7 +435,7 @@ void TForm14::WriteModelAsChromatogramAction() {
 void TForm14::lengthEntered() {
     Edit3->setEnabled(false);
     if (const auto problem = ChangeModelLength(model_, parseLenient(fromQString(Edit3->text())))) {
-        Edit3->setText(ru(fixedText(model_.ModelLength / 60.0, 7, 3)));
+        Edit3->setText(toQString(fixedText(model_.ModelLength / 60.0, 7, 3)));
         dialogs_.info(*problem);
         return;
     }

@@ -53,6 +53,10 @@ public:
     void ArmDeletePeak();                  // D (plot)
     void ArmInsertPeak();                  // I (plot)
     void Escape();
+    // At the program's close, while the window is shown: the question of its hiding, and
+    // mod.dat written. False (the window stays with the edits) when a save asked for was
+    // refused or failed.
+    bool askToSaveChanges();
 
     PaintBox* Image1;
     PaintBox* Image3;
@@ -78,7 +82,7 @@ private:
     std::optional<std::string> chosenModelName(const std::optional<fs::path>& chosen);
     void activate();
     void setupModelWindow();
-    bool askSaveModel();  // false when a save was asked for and refused by the check
+    bool askSaveModel();  // false when a save was asked for and refused by the check or failed
     bool leaveWindow();   // the hiding: ask, write mod.dat; false keeps the window shown
     bool recompute();     // check the grid, then N and the curve; false (with the message) on a bad row
     void redraw();

@@ -18,12 +18,10 @@ namespace vk7 {
 
 namespace {
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QLabel* label(QWidget* parent, const char* name, const std::string& hint, QRect geometry) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setToolTip(ru(hint));
+    l->setToolTip(toQString(hint));
     l->setGeometry(geometry);
     return l;
 }
@@ -32,7 +30,7 @@ QToolButton* button(QWidget* parent, const char* name, const QString& caption, c
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
-    b->setToolTip(ru(hint));
+    b->setToolTip(toQString(hint));
     b->setGeometry(geometry);
     return b;
 }
@@ -41,7 +39,7 @@ QToolButton* button(QWidget* parent, const char* name, const QString& caption, c
 
 TForm9::TForm9(ProcessingState& state, Dialogs& dialogs, Printer& printer, std::function<void(HelpPage)> showHelpPage,
                QWidget* owner)
-    : ToolWindow(QStringLiteral("Form9"), ru(RU("Градуировочные графики для актуальных компонентов")), owner),
+    : ToolWindow(QStringLiteral("Form9"), toQString(RU("Градуировочные графики для актуальных компонентов")), owner),
       state_(state), dialogs_(dialogs), printer_(printer), showHelpPage_(std::move(showHelpPage)) {
     setFixedSize(640, 340);
 
@@ -64,7 +62,7 @@ TForm9::TForm9(ProcessingState& state, Dialogs& dialogs, Printer& printer, std::
     Label6 = label(this, "Label6", RU("Начальное значение"), {426, 304, 90, 20});
     Label7 = label(this, "Label7", RU("Коэффициент корреляции"), {518, 304, 90, 20});
     SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("?"), {}, {4, 304, 28, 26});
-    SpeedButton2 = button(this, "SpeedButton2", ru(RU("Печать")), RU("Печать"), {36, 304, 56, 26});
+    SpeedButton2 = button(this, "SpeedButton2", toQString(RU("Печать")), RU("Печать"), {36, 304, 56, 26});
     SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("[ ]"), RU("Выделение фрагмента"), {96, 304, 40, 26});
     SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("[=]"), RU("Общий вид"), {140, 304, 40, 26});
     showTexts();
@@ -93,7 +91,7 @@ void TForm9::FormShow() {
         components_ = ListCalibratedComponents(gradLines_);
         StringGrid1->setRowCount(static_cast<int>(components_.size()));
         for (size_t i = 0; i < components_.size(); ++i)
-            StringGrid1->setItem(static_cast<int>(i), 0, new QTableWidgetItem(ru(components_[i])));
+            StringGrid1->setItem(static_cast<int>(i), 0, new QTableWidgetItem(toQString(components_[i])));
         zoomArmed_ = dragging_ = false;
         noComponents_ = components_.empty();
         if (noComponents_) {
@@ -134,12 +132,12 @@ void TForm9::redraw() {
 
 void TForm9::showTexts() {
     const FitTexts fit = fitTexts(graph_);
-    Label5->setText(ru(fit.a));
-    Label6->setText(ru(fit.b));
-    Label7->setText(ru(fit.r));
+    Label5->setText(toQString(fit.a));
+    Label6->setText(toQString(fit.b));
+    Label7->setText(toQString(fit.r));
     const ReadOffTexts read = ReadOffGraph(graph_);
-    Label2->setText(ru(read.S));
-    Label3->setText(ru(read.C));
+    Label2->setText(toQString(read.S));
+    Label3->setText(toQString(read.C));
 }
 
 void TForm9::PaintBox1MouseDown(int x, int y) {

@@ -20,8 +20,6 @@ namespace vk7 {
 
 namespace {
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 // The explanatory picture: a large and a small Gaussian and their sum.
 QPixmap gaussiansPicture(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -55,16 +53,16 @@ QToolButton* button(QWidget* parent, const char* name, const QString& caption, c
 }  // namespace
 
 TForm8::TForm8(ProcessingState& state, Dialogs& dialogs, QWidget* owner)
-    : ToolWindow(QStringLiteral("Form8"), ru(RU("Моделирование пиков")), owner), state_(state), dialogs_(dialogs) {
+    : ToolWindow(QStringLiteral("Form8"), toQString(RU("Моделирование пиков")), owner), state_(state), dialogs_(dialogs) {
     setFixedSize(470, 300);
 
-    Label1 = new QLabel(ru(RU("Укажите первый пик группы")), this);
+    Label1 = new QLabel(toQString(RU("Укажите первый пик группы")), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 6, 300, 20);
 
-    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("<"), ru(RU("Предыдущий пик")));
-    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral(">"), ru(RU("Следующий пик")));
-    SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("ok"), ru(RU("Моделирование окончено")));
+    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("<"), toQString(RU("Предыдущий пик")));
+    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral(">"), toQString(RU("Следующий пик")));
+    SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("ok"), toQString(RU("Моделирование окончено")));
     SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("?"), QString());
     SpeedButton2->setGeometry(310, 4, 36, 24);
     SpeedButton3->setGeometry(348, 4, 36, 24);
@@ -103,7 +101,7 @@ TForm8::TForm8(ProcessingState& state, Dialogs& dialogs, QWidget* owner)
     for (const Def& d : defs) {
         auto* s = new QSlider(d.orientation, Panel3);
         s->setObjectName(QString::fromLatin1(d.name));
-        s->setToolTip(ru(d.hint));
+        s->setToolTip(toQString(d.hint));
         s->setGeometry(d.geometry);
         // A vertical bar has its minimum at the top.
         if (d.orientation == Qt::Vertical) s->setInvertedAppearance(true);
@@ -139,13 +137,13 @@ void TForm8::GroupPicked(const MarkupClickResult& pick) {
             case GroupPickOutcome::None: return;
             case GroupPickOutcome::TooManyPeaks: dialogs_.info(pick.Message); return;
             case GroupPickOutcome::TooWide:
-                Label1->setText(ru(pick.PickLabel));
+                Label1->setText(toQString(pick.PickLabel));
                 dialogs_.info(pick.Message);
                 hide();
                 return;
             case GroupPickOutcome::Picked: break;
         }
-        Label1->setText(ru(pick.PickLabel));
+        Label1->setText(toQString(pick.PickLabel));
         for (QToolButton* b : {SpeedButton2, SpeedButton3, SpeedButton4}) b->show();
         state_.Model.CurrentModelPeak = 0;
         SetModelTrackBars();
@@ -214,7 +212,7 @@ void TForm8::SpeedButton4Click() {
         ApplyPeakModel(model, markup, c, state_.View);
         if (hooks_.applyAreas) hooks_.applyAreas(std::move(markup));
         Panel3->setEnabled(false);
-        Label1->setText(ru(RU("Произведен перерасчет")));
+        Label1->setText(toQString(RU("Произведен перерасчет")));
         state_.GroupAreasFromModelling = true;
     });
 }
@@ -230,7 +228,7 @@ void TForm8::hideEvent(QHideEvent* event) {
 
 void TForm8::FormHide() {
     state_.ClickMode = 0;
-    Label1->setText(ru(RU("Укажите первый пик группы")));
+    Label1->setText(toQString(RU("Укажите первый пик группы")));
     Label1->show();
     for (QToolButton* b : {SpeedButton2, SpeedButton3, SpeedButton4}) b->hide();
     state_.Model.CurveShown = state_.Model.MarkerShown = false;

@@ -37,13 +37,11 @@ constexpr int kMinHeight = 160;
 constexpr int kFixedColumns = 7;  // N .. S%: not editable
 constexpr int kColumnWidths[kPeakTableGridColumns] = {32, 48, 56, 40, 37, 70, 51, 56, 41, 179, 39};
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const std::string& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
-    b->setToolTip(ru(hint));
+    b->setToolTip(toQString(hint));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -52,7 +50,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
 }  // namespace
 
 TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(HelpPage)> showHelpPage, QWidget* owner)
-    : ToolWindow(QStringLiteral("Form4"), ru(PeakTableCaption()), owner), state_(state), dialogs_(dialogs),
+    : ToolWindow(QStringLiteral("Form4"), toQString(PeakTableCaption()), owner), state_(state), dialogs_(dialogs),
       showHelpPage_(std::move(showHelpPage)) {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -77,7 +75,7 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
         "N", RU("t, мин"), RU("h, мВ"), RU("b, с"), RU("K асс"), RU("S, мВ.с"), RU("S, %"), RU("C, 1/см3"),
         RU("d, %"), RU("Вещество"), RU("Статус")};
     QStringList labels;
-    for (const std::string& c : captions) labels << ru(c);
+    for (const std::string& c : captions) labels << toQString(c);
     Grid->setHorizontalHeaderLabels(labels);
     // The columns of numbers as laid out, or wider where this font needs it for their widest
     // texts: a number cut at its left (the cells are right-aligned and not elided) would read
@@ -103,20 +101,20 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::StyledPanel);
     SpeedButton20 = speedButton(Panel2, "SpeedButton20", QStringLiteral("?"), RU("Помощь (F1)"));
-    SpeedButton1 = speedButton(Panel2, "SpeedButton1", ru(RU("Печ")), RU("Печатать таблицу и паспорт"));
+    SpeedButton1 = speedButton(Panel2, "SpeedButton1", toQString(RU("Печ")), RU("Печатать таблицу и паспорт"));
     SpeedButton2 = speedButton(Panel2, "SpeedButton2", QStringLiteral("St"), RU("Превратить в стандарт для градуировки"));
     SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("Excel"), RU("Отправить в протокол Excel"));
     SpeedButton5 = speedButton(Panel2, "SpeedButton5", QStringLiteral("Word"), RU("Отправить в протокол MSWord"));
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", ru(RU("Вещ")), RU("включить/выключить подбор"));
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", toQString(RU("Вещ")), RU("включить/выключить подбор"));
     SpeedButton3->setCheckable(true);
     ComboBox1 = new QComboBox(Panel2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->hide();
     SpeedButton6 = speedButton(Panel2, "SpeedButton6", QStringLiteral("HTML"), RU("Отправить в протокол HTML"));
-    SpeedButton7 = speedButton(Panel2, "SpeedButton7", ru(RU("Нормал")), RU("Нормализация"));
-    SpeedButton8 = speedButton(Panel2, "SpeedButton8", ru(RU("НКУ")), RU("Приведение к нормальным условиям"));
+    SpeedButton7 = speedButton(Panel2, "SpeedButton7", toQString(RU("Нормал")), RU("Нормализация"));
+    SpeedButton8 = speedButton(Panel2, "SpeedButton8", toQString(RU("НКУ")), RU("Приведение к нормальным условиям"));
     SpeedButton9 = speedButton(Panel2, "SpeedButton9", QStringLiteral("C'=aC/b"), RU("Пересчет по формуле"));
-    SpeedButton10 = speedButton(Panel2, "SpeedButton10", ru(RU("Усредн")), RU("Усреднение"));
+    SpeedButton10 = speedButton(Panel2, "SpeedButton10", toQString(RU("Усредн")), RU("Усреднение"));
     SpeedButton10->setEnabled(false);  // only in the several-files mode
 
     int x = 6;
@@ -186,14 +184,14 @@ void TForm4::FormResize() {
 
 // --- Grid ---------------------------------------------------------------------------------
 
-void TForm4::setCaption(const std::string& caption) { setWindowTitle(ru(caption)); }
+void TForm4::setCaption(const std::string& caption) { setWindowTitle(toQString(caption)); }
 
 void TForm4::fillGrid(const std::vector<std::vector<std::string>>& rows, const QColor& colour, const QColor& fixed,
                       const std::string& concHeading) {
     const QSignalBlocker block(Grid);
     Grid->clearContents();
     Grid->setRowCount(static_cast<int>(rows.size()));
-    Grid->horizontalHeaderItem(CellConc)->setText(ru(concHeading));
+    Grid->horizontalHeaderItem(CellConc)->setText(toQString(concHeading));
     QPalette gridPalette = Grid->palette();
     gridPalette.setColor(QPalette::Base, colour);
     Grid->setPalette(gridPalette);
@@ -205,7 +203,7 @@ void TForm4::fillGrid(const std::vector<std::vector<std::string>>& rows, const Q
             // Numbers are shown without the blanks that align them in the text files.
             const bool number = c <= CellDeviation;
             const std::string text = c < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(c)] : std::string();
-            auto* item = new QTableWidgetItem(ru(number ? std::string(trimBlanks(text)) : text));
+            auto* item = new QTableWidgetItem(toQString(number ? std::string(trimBlanks(text)) : text));
             item->setTextAlignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (c >= kFixedColumns) flags |= Qt::ItemIsEditable;
@@ -274,14 +272,14 @@ void TForm4::ShowRecalculatedConcentrations(const std::string& suffix) {
         // A row without a concentration (an unnamed peak) keeps its "-".
         const auto conc = parseStrictReal(trimBlanks(columnText(text.Rows[static_cast<size_t>(r)], TableColumn::Conc)));
         QTableWidgetItem* item = Grid->item(r, CellConc);
-        if (conc && item) item->setText(ru(std::string(trimBlanks(concCellText(*conc, state_.Settings.Decimals)))));
+        if (conc && item) item->setText(toQString(std::string(trimBlanks(concCellText(*conc, state_.Settings.Decimals)))));
     }
     if (content_.NormalisedShown) {
         // The column holds concentrations again, and tablr.txt has become tabl.txt.
-        Grid->horizontalHeaderItem(CellConc)->setText(ru(RU("C, 1/см3")));
+        Grid->horizontalHeaderItem(CellConc)->setText(toQString(RU("C, 1/см3")));
         content_.NormalisedShown = false;
     }
-    setWindowTitle(windowTitle() + ru(suffix));
+    setWindowTitle(windowTitle() + toQString(suffix));
 }
 
 void TForm4::FillPeakTableGrid() {
@@ -300,7 +298,7 @@ void TForm4::ShowSummaryGrid() {
 void TForm4::LoadSubstanceNames() {
     const QSignalBlocker block(ComboBox1);
     ComboBox1->clear();
-    for (const std::string& name : content_.SubstanceNames) ComboBox1->addItem(ru(name));
+    for (const std::string& name : content_.SubstanceNames) ComboBox1->addItem(toQString(name));
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
 }
 
@@ -422,7 +420,7 @@ void TForm4::EnterPeakTable(TForm1& main) {
     main.N13->setEnabled(false);
     SpeedButton10->setEnabled(list);
     // The comment may have got the internal standard; a comment being typed stays as typed.
-    if (!main.Edit2->isEnabled()) main.Edit2->setText(ru(state_.Chrom.CommentText));
+    if (!main.Edit2->isEnabled()) main.Edit2->setText(toQString(state_.Chrom.CommentText));
     LoadSubstanceNames();
 
     switch (result.Outcome) {

@@ -52,6 +52,7 @@
 #include "results/normalisation.h"
 #include "results/forms/poverx.h"
 #include "results/forms/povery7.h"
+#include "results/forms/sredy7.h"
 #include "results/forms/ustexl7.h"
 #include "results/forms/usthtm7.h"
 #include "results/office_protocols.h"
@@ -62,8 +63,6 @@ namespace vk7 {
 namespace fs = std::filesystem;
 
 namespace {
-
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
 
 QFrame* panel(QWidget* parent, const char* name) {
     auto* p = new QFrame(parent);
@@ -114,7 +113,7 @@ TForm1::TForm1(StartFolder start, Services services, QWidget* parent)
     : QMainWindow(parent), state_(std::move(start)), dialogs_(services.dialogs), clock_(services.clock),
       printer_(services.printer), shell_(services.shell) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(ru(RU("Велетрон-7. Обработка.")));
+    setWindowTitle(toQString(RU("Велетрон-7. Обработка.")));
     createControls();
     createMenu();
     setMinimumSize(720, 300);
@@ -144,11 +143,11 @@ void TForm1::createControls() {
 
     Panel8 = panel(Panel2, "Panel8");
     Panel8->setGeometry(4, 4, 86, 49);
-    SpeedButton1 = speedButton(Panel8, "SpeedButton1", QString(), ru(RU("Открыть файл (F3)")));
+    SpeedButton1 = speedButton(Panel8, "SpeedButton1", QString(), toQString(RU("Открыть файл (F3)")));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    SpeedButton2 = speedButton(Panel8, "SpeedButton2", QString(), ru(RU("Открыть несколько файлов")));
+    SpeedButton2 = speedButton(Panel8, "SpeedButton2", QString(), toQString(RU("Открыть несколько файлов")));
     SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    SpeedButton20 = speedButton(Panel8, "SpeedButton20", QStringLiteral("?"), ru(RU("Помощь (F1)")));
+    SpeedButton20 = speedButton(Panel8, "SpeedButton20", QStringLiteral("?"), toQString(RU("Помощь (F1)")));
     SpeedButton1->setGeometry(4, 12, 25, 25);
     SpeedButton2->setGeometry(31, 12, 25, 25);
     SpeedButton20->setGeometry(58, 12, 25, 25);
@@ -181,7 +180,7 @@ void TForm1::createControls() {
     };
     int x = 4;
     for (const Def& d : plotButtons) {
-        *d.button = speedButton(Panel3, d.name, QString::fromUtf8(d.glyph), ru(d.hint));
+        *d.button = speedButton(Panel3, d.name, QString::fromUtf8(d.glyph), toQString(d.hint));
         (*d.button)->setGeometry(x, 12, kButton, 25);
         x += kButton;
     }
@@ -189,25 +188,25 @@ void TForm1::createControls() {
     Panel3->setGeometry(96, 4, x + 4, 49);
 
     Panel4 = panel(Panel2, "Panel4");
-    Panel4->setToolTip(ru(RU("Величины по линейке (голубая вертикаль)")));
+    Panel4->setToolTip(toQString(RU("Величины по линейке (голубая вертикаль)")));
     Panel4->resize(190, 49);
-    Label1 = label(Panel4, "Label1", ru(RU("Время")));
-    Label2 = label(Panel4, "Label2", ru(RU("Напряжение")));
-    Label3 = label(Panel4, "Label3", ru(RU("Температура")));
+    Label1 = label(Panel4, "Label1", toQString(RU("Время")));
+    Label2 = label(Panel4, "Label2", toQString(RU("Напряжение")));
+    Label3 = label(Panel4, "Label3", toQString(RU("Температура")));
     Label1->setGeometry(6, 2, 178, 15);
     Label2->setGeometry(6, 17, 178, 15);
     Label3->setGeometry(6, 32, 178, 15);
 
     Panel9 = panel(Panel2, "Panel9");
     Panel9->resize(300, 49);
-    auto* about = new QLabel(ru(RU("ВК-7. Обработка хроматограмм")), Panel9);
+    auto* about = new QLabel(toQString(RU("ВК-7. Обработка хроматограмм")), Panel9);
     about->setGeometry(8, 4, 284, 41);
     about->setAlignment(Qt::AlignCenter);
 
     Panel10 = panel(Panel2, "Panel10");
     Panel10->resize(190, 49);
     Label4 = label(Panel10, "Label4", QString());
-    Label4->setText(ru(RU("Редактирование разметки")));
+    Label4->setText(toQString(RU("Редактирование разметки")));
     Label4->setGeometry(6, 2, 178, 15);
     const Def markupButtons[] = {
         {&SpeedButton21, "SpeedButton21", "D", RU("Удалить (D)")},
@@ -218,17 +217,17 @@ void TForm1::createControls() {
     };
     x = 6;
     for (const Def& d : markupButtons) {
-        *d.button = speedButton(Panel10, d.name, QString::fromUtf8(d.glyph), ru(d.hint));
+        *d.button = speedButton(Panel10, d.name, QString::fromUtf8(d.glyph), toQString(d.hint));
         (*d.button)->setGeometry(x, 20, kButton, 25);
         x += kButton + 4;
     }
 
     Edit2 = new QLineEdit(Panel2);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setToolTip(ru(RU("После корректировки нажмите Enter")));
+    Edit2->setToolTip(toQString(RU("После корректировки нажмите Enter")));
     Edit2->setMaxLength(static_cast<int>(kMaxCommentChars));
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("..."), ru(RU("Редактировать комментарий")));
-    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("#"), ru(RU("Вставить текущую дату")));
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("..."), toQString(RU("Редактировать комментарий")));
+    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("#"), toQString(RU("Вставить текущую дату")));
 
     // The plot area.
     Panel1 = panel(Client, "Panel1");
@@ -239,19 +238,19 @@ void TForm1::createControls() {
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setText(ru(RU("Откройте хроматограмму (F3)")));
+    Image1->setText(toQString(RU("Откройте хроматограмму (F3)")));
     Image1->resize(320, 40);
 
     // Decimal places.
     Panel12 = panel(Client, "Panel12");
-    Panel12->setToolTip(ru(RU("Знаков после запятой")));
+    Panel12->setToolTip(toQString(RU("Знаков после запятой")));
     Panel12->resize(120, 40);
-    Label7 = label(Panel12, "Label7", ru(RU("Знаков после запятой")));
+    Label7 = label(Panel12, "Label7", toQString(RU("Знаков после запятой")));
     Label7->setGeometry(10, 10, 30, 20);
     UpDown1 = new UpDown(0, 5, Panel12);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->move(44, 8);
-    SpeedButton28 = speedButton(Panel12, "SpeedButton28", ru(RU("Х")), QString());
+    SpeedButton28 = speedButton(Panel12, "SpeedButton28", toQString(RU("Х")), QString());
     SpeedButton28->setGeometry(88, 8, kButton, kButton);
 
     // Export of points and the recalculation panel.
@@ -261,11 +260,11 @@ void TForm1::createControls() {
     Edit7->setObjectName(QStringLiteral("Edit7"));
     Edit7->setGeometry(8, 8, 80, 23);
     Label6 = label(Panel11, "Label6", QString());
-    Label6->setText(ru(RU("точек")));
+    Label6->setText(toQString(RU("точек")));
     Label6->setGeometry(94, 10, 40, 20);
-    SpeedButton37 = speedButton(Panel11, "SpeedButton37", ru(RU("Экспорт")), QString());
+    SpeedButton37 = speedButton(Panel11, "SpeedButton37", toQString(RU("Экспорт")), QString());
     SpeedButton37->setGeometry(140, 8, 70, kButton);
-    SpeedButton36 = speedButton(Panel11, "SpeedButton36", ru(RU("Отмена")), QString());
+    SpeedButton36 = speedButton(Panel11, "SpeedButton36", toQString(RU("Отмена")), QString());
     SpeedButton36->setGeometry(216, 8, 70, kButton);
     ProgressBar1 = new QProgressBar(Panel11);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -288,8 +287,8 @@ void TForm1::createControls() {
     Edit6->setObjectName(QStringLiteral("Edit6"));
     Edit5->setGeometry(86, 8, 46, kButton);
     Edit6->setGeometry(160, 8, 46, kButton);
-    SpeedButton33 = speedButton(Panel13, "SpeedButton33", ru(RU("Отмена")), QString());
-    SpeedButton34 = speedButton(Panel13, "SpeedButton34", ru(RU("Пересчет")), QString());
+    SpeedButton33 = speedButton(Panel13, "SpeedButton33", toQString(RU("Отмена")), QString());
+    SpeedButton34 = speedButton(Panel13, "SpeedButton34", toQString(RU("Пересчет")), QString());
     SpeedButton33->setGeometry(212, 8, 58, kButton);
     SpeedButton34->setGeometry(274, 8, 66, kButton);
 
@@ -330,7 +329,7 @@ void TForm1::createMenu() {
     QMenuBar* bar = menuBar();
     auto item = [this](QWidget* menu, const char* name, const std::string& caption, const QKeySequence& shortcut,
                        void (TForm1::*slot)()) {
-        auto* a = new QAction(ru(caption), this);
+        auto* a = new QAction(toQString(caption), this);
         a->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty()) a->setShortcut(shortcut);
         menu->addAction(a);
@@ -338,7 +337,7 @@ void TForm1::createMenu() {
         return a;
     };
     auto submenu = [bar](const char* name, const std::string& caption) {
-        QMenu* m = bar->addMenu(ru(caption));
+        QMenu* m = bar->addMenu(toQString(caption));
         m->setObjectName(QString::fromLatin1(name));
         m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Item"));
         return m;
@@ -444,16 +443,35 @@ void TForm1::showPendingNotices() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!askToSaveEdits()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+// The windows that ask before their edits are lost ask now, as on hiding them: the windows
+// close with the program without hiding first. A save refused or failed keeps the program
+// open, with the window that holds the edits in front.
+bool TForm1::askToSaveEdits() {
+    if (w_.Form2 && !w_.Form2->askToSaveChanges()) return false;
+    if (w_.Form14 && !w_.Form14->askToSaveChanges()) return false;
+    if (w_.Form17 && !w_.Form17->askToSaveChanges()) {
+        showInFront(w_.Form17);
+        return false;
+    }
+    if (w_.Form6 && !w_.Form6->askToSaveChanges()) {
+        showInFront(w_.Form6);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::FormClose() {
     // The protocol-settings windows write their own files when they close.
     if (w_.Form16) w_.Form16->close();
     if (w_.Form19) w_.Form19->close();
-    // Unsaved edits of the calibration archive are asked about as on hiding its window.
-    if (w_.Form6) w_.Form6->askToSaveChanges();
     handler([&] {
         CloseDown(state_.Start, state_.Settings, state_.TreatNeedsBackup);
         state_.TreatNeedsBackup = false;
@@ -551,12 +569,14 @@ void TForm1::showPreview() {
     w_.Form15->raise();
 }
 
+bool TForm1::passportSettled() { return !w_.Form2 || w_.Form2->askToSaveChanges(); }
+
 void TForm1::OpenChromatogramDialog() {
     handler([&] {
         showPreview();
         std::optional<fs::path> chosen = dialogs_.openOne(OpenDialog1());
         if (w_.Form15) w_.Form15->hide();
-        if (!chosen) return;
+        if (!chosen || !passportSettled()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         commitOpen(read->first, std::move(read->second));
@@ -580,7 +600,7 @@ void TForm1::OpenSeveralChromatograms() {
         showPreview();
         std::vector<fs::path> chosen = dialogs_.openSeveral(OpenDialog2());
         if (w_.Form15) w_.Form15->hide();
-        if (chosen.empty()) return;
+        if (chosen.empty() || !passportSettled()) return;
         const ChosenFiles files = splitChosenFiles(chosen);
         if (!files.ok()) {
             dialogs_.warning(files.Refusal);
@@ -606,7 +626,7 @@ void TForm1::OpenSeveralChromatograms() {
 bool TForm1::OpenListFile(int index) {
     bool opened = false;
     handler([&] {
-        if (index < 0 || index >= state_.ListCount()) return;
+        if (index < 0 || index >= state_.ListCount() || !passportSettled()) return;
         const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(index)]);
         if (!file.ok()) {
             dialogs_.warning(file.Refusal);
@@ -624,7 +644,7 @@ bool TForm1::OpenListFile(int index) {
 
 void TForm1::ReloadChromatogram() {
     handler([&] {
-        if (state_.Settings.FileName.empty()) return;
+        if (state_.Settings.FileName.empty() || !passportSettled()) return;
         const ChosenFile file{state_.Settings.DataDir, state_.Settings.FileName, {}};
         ReadResult read = readChromatogramFor(state_, chosenFilePath(file));
         commitOpen(file, std::move(read));
@@ -694,9 +714,8 @@ void TForm1::Edit2Enter() {
 void TForm1::SpeedButton4Click() {
     handler([&] {
         if (state_.ProgramMode == ModeNone) return;
-        const std::string text = commentWithDate(clock_.now(), state_.Chrom.CommentText);
-        Edit2->setText(toQString(text));
-        saveCommentText(text);
+        // The box shows the dated comment once the file holds it.
+        saveCommentText(commentWithDate(clock_.now(), state_.Chrom.CommentText));
     });
 }
 
@@ -912,7 +931,7 @@ void TForm1::Word1Click() { openResultFile(wordProtocolPath(state_.Start), "\\re
 void TForm1::Excel3Click() { openResultFile(excelProtocolPath(state_.Start), "\\results\\prot.xlsx"); }
 void TForm1::Excel2Click() {
     if (state_.ProgramMode == ModeNone) return;
-    Edit7->setText(ru(intText(state_.Chrom.PointCount())));
+    Edit7->setText(toQString(intText(state_.Chrom.PointCount())));
     Panel11->show();
     Panel11->raise();
     Edit7->setFocus();  // with the count selected, so that a typed count replaces it
@@ -978,12 +997,12 @@ void TForm1::showRecalcPanel(int mode, const std::string& first, int firstX, con
                              const std::string& firstValue, const std::string& secondValue) {
     RecalcMode = mode;
     Label10->setVisible(mode == 2);
-    Label12->setText(ru(first));
+    Label12->setText(toQString(first));
     Label12->setGeometry(firstX, 12, 84 - firstX, 16);
-    Label13->setText(ru(second));
+    Label13->setText(toQString(second));
     Label13->setGeometry(secondX, 12, 158 - secondX, 16);
-    Edit5->setText(ru(firstValue));
-    Edit6->setText(ru(secondValue));
+    Edit5->setText(toQString(firstValue));
+    Edit6->setText(toQString(secondValue));
     Panel13->show();
     Panel13->raise();
 }
@@ -1069,7 +1088,7 @@ void TForm1::SpeedButton14Click() {
     handler([&] {
         if (state_.ProgramMode != ModeShown) return;
         const std::optional<fs::path> chosen = dialogs_.openOne(secondChromatogramDialog(RU("Наложение")));
-        if (!chosen) return;
+        if (!chosen || !passportSettled()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         CommitOverlay(state_, read->first, std::move(read->second));

@@ -308,6 +308,9 @@ private:
     void handler(F&& action);
 
     void FormCreate();
+    // Asks the windows holding unsaved edits (passport, models, norms, calibration archive);
+    // false keeps the program open.
+    bool askToSaveEdits();
     void FormClose();
     void FormResize();
     void showPendingNotices();
@@ -325,6 +328,9 @@ private:
     void layoutPanels();
     void setPanel2Height(int height);
 
+    // The passport's edits are asked for before another reading fills its grid; false (the
+    // passport window shown with them) when they could not be written.
+    bool passportSettled();
     FileDialogRequest chromatogramDialog();
     // The open dialog of an overlay or a subtraction.
     FileDialogRequest secondChromatogramDialog(const std::string& title);

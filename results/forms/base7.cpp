@@ -22,27 +22,25 @@ namespace vk7 {
 
 namespace {
 
-QString ru(const std::string& cp1251) { return toQString(cp1251); }
-
 QToolButton* speedButton(QWidget* parent, const char* name, const std::string& caption, const std::string& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(ru(caption));
-    b->setToolTip(ru(hint));
+    b->setText(toQString(caption));
+    b->setToolTip(toQString(hint));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
 QLabel* label(QWidget* parent, const char* name, int x, int y, int width, const std::string& text = {}) {
-    auto* l = new QLabel(ru(text), parent);
+    auto* l = new QLabel(toQString(text), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(x, y, width, 18);
     return l;
 }
 
 QTableWidgetItem* cell(const std::string& text) {
-    auto* item = new QTableWidgetItem(ru(text));
+    auto* item = new QTableWidgetItem(toQString(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
@@ -117,9 +115,9 @@ TForm13::TForm13(ProcessingState& state, Services services, QWidget* owner)
     Label13 = label(Panel4, "Label13", 224, 3, 100);
     Label14 = label(Panel4, "Label14", 326, 3, 100);
     Label15 = label(Panel4, "Label15", 428, 3, 100);
-    Label13->setToolTip(ru(RU("Наклон, %/день")));
-    Label14->setToolTip(ru(RU("Начальное значение")));
-    Label15->setToolTip(ru(RU("Коэффициент корреляции")));
+    Label13->setToolTip(toQString(RU("Наклон, %/день")));
+    Label14->setToolTip(toQString(RU("Начальное значение")));
+    Label15->setToolTip(toQString(RU("Коэффициент корреляции")));
     Panel4->hide();
 
     Panel5 = new QFrame(this);
@@ -132,7 +130,7 @@ TForm13::TForm13(ProcessingState& state, Services services, QWidget* owner)
     ComboBox1 = new QComboBox(Panel5);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(266, 2, 170, 22);
-    for (int k = 0; k < kThemeKinds; ++k) ComboBox1->addItem(ru(themeKindName(k)));
+    for (int k = 0; k < kThemeKinds; ++k) ComboBox1->addItem(toQString(themeKindName(k)));
     Edit1 = new QLineEdit(Panel5);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(266, 2, 170, 22);
@@ -215,7 +213,7 @@ void TForm13::FormShow() {
     base_ = LoadThemeBase(state_.Start);
     cursorX_ = 100;
     zoomArmed_ = false;
-    Label3->setText(ru(base_.Name));
+    Label3->setText(toQString(base_.Name));
     Panel5->hide();
     loadTheme();
     showCurrentAnalysis();
@@ -248,10 +246,10 @@ void TForm13::showTheme() {
     StringGrid1->clear();
     StringGrid1->setColumnCount(static_cast<int>(M) + 1);
     StringGrid1->setRowCount(static_cast<int>(theme_.Rows.size()));
-    QStringList heading{ru(RU("Дата анализа"))};
+    QStringList heading{toQString(RU("Дата анализа"))};
     // The file holds the names right-aligned in 13 characters: the heading shows them without
     // the leading blanks, each column as wide as its name needs (72 pixels at the least).
-    for (const std::string& s : theme_.Substances) heading << ru(std::string(trimBlanks(s)));
+    for (const std::string& s : theme_.Substances) heading << toQString(std::string(trimBlanks(s)));
     StringGrid1->setHorizontalHeaderLabels(heading);
     for (size_t i = 0; i < theme_.Rows.size(); ++i) {
         const ThemeRow& row = theme_.Rows[i];
@@ -266,16 +264,16 @@ void TForm13::showTheme() {
     Label7->setText(QString::number(M));
     Label9->setText(QString::number(theme_.Rows.size()));
     ComboBox1->setCurrentIndex(theme_.Kind);
-    Label19->setText(ru(cutText(themeKindName(theme_.Kind), 9)));
+    Label19->setText(toQString(cutText(themeKindName(theme_.Kind), 9)));
     SpeedButton1->setEnabled(state_.ProgramMode == ModePeakTable && themeFound_);
     SpeedButton6->setEnabled(themeFound_);
 }
 
 void TForm13::showCurrentAnalysis() {
     const bool open = state_.ProgramMode != ModeNone;
-    Label4->setText(open ? ru(state_.Settings.FileName) : QString());
+    Label4->setText(open ? toQString(state_.Settings.FileName) : QString());
     const auto date = open ? analysisDate(state_.Chrom.CommentText) : std::nullopt;
-    Label18->setText(date ? ru(*date) : QString());
+    Label18->setText(date ? toQString(*date) : QString());
 }
 
 void TForm13::showTableView() {
@@ -296,7 +294,7 @@ CurrentResult TForm13::currentResult() const {
 void TForm13::SpeedButton1Click() {
     if (state_.ProgramMode != ModePeakTable || !themeFound_) return;
     const AddOutcome out = AddResultToTheme(state_.Start, base_.Name, currentResult());
-    if (!out.Label5.empty()) Label5->setText(ru(out.Label5));
+    if (!out.Label5.empty()) Label5->setText(toQString(out.Label5));
     if (!out.Message.empty()) services_.dialogs.info(out.Message);
     // Pending marks are dropped: the topic comes back from its file.
     loadTheme();
@@ -330,7 +328,7 @@ void TForm13::SpeedButton2Click() {
         return;
     }
     base_.Name = name;
-    Label3->setText(ru(name));
+    Label3->setText(toQString(name));
     Panel5->hide();
     loadTheme();
     showCurrentAnalysis();
@@ -364,7 +362,7 @@ void TForm13::SpeedButton3Click() {
     askToSave();
     Panel4->hide();
     SpeedButton7->setEnabled(false);
-    Label17->setText(ru(RU("Вид результата:")));
+    Label17->setText(toQString(RU("Вид результата:")));
     ComboBox1->show();
     Edit1->hide();
     Panel5->show();
@@ -387,12 +385,12 @@ void TForm13::ComboBox1Change(int index) {
     ComboBox1->hide();
     Edit1->hide();
     Image1->hide();
-    Label17->setText(ru(RU("Отметьте двойным щелчком ненужные сторки")));
+    Label17->setText(toQString(RU("Отметьте двойным щелчком ненужные сторки")));
     SpeedButton7->setEnabled(true);
     StringGrid1->clear();
     StringGrid1->setColumnCount(2);
     StringGrid1->setRowCount(static_cast<int>(selection_.size()));
-    StringGrid1->setHorizontalHeaderLabels({ru(RU("Пик")), ru(RU("Количество"))});
+    StringGrid1->setHorizontalHeaderLabels({toQString(RU("Пик")), toQString(RU("Количество"))});
     StringGrid1->setColumnWidth(0, 260);
     for (size_t i = 0; i < selection_.size(); ++i) {
         StringGrid1->setItem(static_cast<int>(i), 0, cell(selection_[i].Key));
@@ -409,7 +407,7 @@ void TForm13::SpeedButton7Click() {
         return;
     }
     if (step_ == 0) {
-        Label17->setText(ru(RU("Назовите тему")));
+        Label17->setText(toQString(RU("Назовите тему")));
         Edit1->show();
         Edit1->setFocus();
         step_ = 1;
@@ -428,7 +426,7 @@ void TForm13::SpeedButton7Click() {
         }
         return;
     }
-    Label3->setText(ru(base_.Name));
+    Label3->setText(toQString(base_.Name));
     Panel5->hide();
     zoomArmed_ = false;
     loadTheme();
@@ -450,7 +448,7 @@ void TForm13::SpeedButton6Click() {
         return;
     }
     substance_ = theme_.Substances[static_cast<size_t>(column - 1)];
-    Label16->setText(ru(substance_));
+    Label16->setText(toQString(substance_));
     fit_ = FitTrend(data_->Rows);
     const auto scale = ScaleTrendAxes(trendRanges(data_->Rows), screenChartEdges(kImageWidth, kImageHeight));
     if (!scale) {
@@ -474,18 +472,18 @@ void TForm13::drawChart(bool withFit) {
     DrawTrendCursor(c, *scale_, cursorX_);
     Panel4->show();
     if (withFit && fit_) {
-        Label13->setText(ru(fitText(fit_->Slope)));
-        Label14->setText(ru(fitText(fit_->Intercept)));
-        Label15->setText(ru(fitText(fit_->Correlation)));
+        Label13->setText(toQString(fitText(fit_->Slope)));
+        Label14->setText(toQString(fitText(fit_->Intercept)));
+        Label15->setText(toQString(fitText(fit_->Correlation)));
     }
     showReadout();
 }
 
 void TForm13::showReadout() {
     const TrendReadout r = trendReadout(*scale_, cursorX_, *data_, theme_.TimeUnit);
-    Label10->setText(ru(r.Date));
-    Label11->setText(ru(r.Time));
-    Label12->setText(ru(r.Value));
+    Label10->setText(toQString(r.Date));
+    Label11->setText(toQString(r.Time));
+    Label12->setText(toQString(r.Value));
 }
 
 void TForm13::SpeedButton8Click() { showTableView(); }

@@ -123,10 +123,14 @@ void TForm17::hideEvent(QHideEvent* event) {
 }
 
 void TForm17::FormShow() {
-    loaded_ = false;
-    guarded(dialogs_, [this] {
-        table_ = LoadNormsTable(state_.Start);
-        changed_ = false;
+    // Changes that a failed save left in the window are shown again, not read over.
+    const bool keep = loaded_ && changed_;
+    loaded_ = keep;
+    guarded(dialogs_, [this, keep] {
+        if (!keep) {
+            table_ = LoadNormsTable(state_.Start);
+            changed_ = false;
+        }
         Edit1->hide();
         Edit2->hide();
         Label1->setText(toQString(kBlankLabel));
@@ -138,11 +142,19 @@ void TForm17::FormShow() {
     });
 }
 
-void TForm17::FormHide() {
-    if (!loaded_ || !changed_) return;
-    if (dialogs_.confirm(RU("Таблица изменена. Сохранить ее?")))
-        guarded(dialogs_, [this] { SaveNormsTable(state_.Start, table_); });
+void TForm17::FormHide() { askToSaveChanges(); }
+
+bool TForm17::askToSaveChanges() {
+    if (!loaded_ || !changed_) return true;
+    if (!dialogs_.confirm(RU("Таблица изменена. Сохранить ее?"))) {
+        changed_ = false;
+        return true;
+    }
+    // A failed save (told in the error box) keeps the table changed: the next showing shows
+    // it, and the next hiding or the program's close asks again.
+    if (!guarded(dialogs_, [this] { SaveNormsTable(state_.Start, table_); })) return false;
     changed_ = false;
+    return true;
 }
 
 void TForm17::fillMedia() {

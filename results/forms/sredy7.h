@@ -42,6 +42,10 @@ public:
 
     const NormsTable& table() const { return table_; }
     bool changed() const { return changed_; }
+    // "Таблица изменена. Сохранить ее?" when the table changed; OK saves. True when the
+    // caller may go on (unchanged, declined or saved); false when the save failed, the
+    // table kept changed.
+    bool askToSaveChanges();
 
 public slots:
     void FormShow();

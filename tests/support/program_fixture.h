@@ -1,5 +1,6 @@
-// The processing program started headless in a temporary start folder, for the tests of the
-// result windows: chromatograms with Gaussian peaks, a calibration naming them, Enter.
+// The processing program started headless in a temporary start folder, for the window tests:
+// its windows on a scripted machine, and a lab's start folder with chromatograms with Gaussian
+// peaks and a calibration naming them.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSize>
 #include <QWidget>
 
 #include "chromfile/chromatogram_file.h"
@@ -29,54 +33,27 @@
 
 namespace vk7::test {
 
-class ProgramFixture {
+// The processing program's windows in a temporary start folder, on a scripted machine: message
+// boxes and file dialogs answered from a script, a fixed clock, a recording printer and shell.
+// A test writes its start folder, then start()s; finish() ends the program and checks that no
+// dialog came unasked.
+class ProgramWindows {
 public:
-    // 4 samples per point at 25 samples per second; the archive names peaks at 32 s and 80 s.
-    ProgramFixture() {
-        namespace fs = std::filesystem;
-        ProcessingSettings s;
-        s.DataDir = textFromPath(dir.path() / "DATA") + "/";
-        s.FileName = "h1a.hrm";
-        s.AveragingMs = 160;
-        s.DetectThreshold = 5.0;
-        s.Decimals = 3;
-        fs::create_directories(dir.path() / "space");
-        fs::create_directories(dir.path() / "results");
-        fs::create_directories(dir.path() / "doc");
-        writeLines(dir.path() / "space" / "treat.dat", formatTreatDat(s));
-        fs::create_directories(dir.path() / "help");
-        const fs::path first = chromatogram("h1a.hrm", threePeaks(), "10.12.2025 14:05 first");
-        ReadRequest req;
-        req.AveragingMs = 160;
-        key = BuildChromatogramKey(ReadChromatogram(first, req).Chrom);
-        dir.write("space/grad.grd", key + "\r\n" + formatCalibrationLine({32, 100, 1.5, RU("бензол"), false}) + "\r\n" +
-                                        formatCalibrationLine({80, 100, 2.25, RU("толуол"), false}) + "\r\n#\r\n");
-    }
-
-    void start() {
-        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printer, &shell});
+    // Creates the windows as the program does and shows the main window (at `size` when one is
+    // given); the notices of the start are cleared. `printerInUse` stands for the printer of
+    // the machine (the recording printer unless a test names another).
+    void start(Printer& printerInUse, QSize size = {}) {
+        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printerInUse, &shell});
+        if (size.isValid()) form->resize(size);
         form->show();
         QApplication::processEvents();
-        dialogs.clear();  // the notices of the start (no vk7.dat)
+        dialogs.clear();
         table = form->windows().Form4;
     }
-
-    static PointGenerator threePeaks() {
-        return PointGenerator(1000, 300).gaussian(200, 4000, 8).gaussian(500, 6000, 8).gaussian(800, 3000, 8);
-    }
-
-    std::filesystem::path chromatogram(const std::string& name, const PointGenerator& points, const std::string& comment) {
-        ChromatogramFixture f;
-        f.samples = points.samples(4);
-        f.comment = comment;
-        f.lastWord = 160;
-        return f.write(dir.path() / "DATA" / name);
-    }
-
-    void installBlank(const std::string& folder, const std::string& name) {
-        std::filesystem::create_directories(dir.path() / folder);
-        std::filesystem::copy_file(std::filesystem::path(VK7_SOURCE_DIR) / "install" / folder / name,
-                                   dir.path() / folder / name, std::filesystem::copy_options::overwrite_existing);
+    void start() { start(printer); }
+    void finish() {
+        form.reset();
+        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
     }
 
     void openOne(const std::filesystem::path& file) {
@@ -110,6 +87,52 @@ public:
     RecordingShell shell;
     std::unique_ptr<TForm1> form;
     TForm4* table = nullptr;
+};
+
+// The program in a lab's start folder: chromatograms with Gaussian peaks, a calibration naming
+// them.
+class ProgramFixture : public ProgramWindows {
+public:
+    // 4 samples per point at 25 samples per second; the archive names peaks at 32 s and 80 s.
+    ProgramFixture() {
+        namespace fs = std::filesystem;
+        ProcessingSettings s;
+        s.DataDir = textFromPath(dir.path() / "DATA") + "/";
+        s.FileName = "h1a.hrm";
+        s.AveragingMs = 160;
+        s.DetectThreshold = 5.0;
+        s.Decimals = 3;
+        fs::create_directories(dir.path() / "space");
+        fs::create_directories(dir.path() / "results");
+        fs::create_directories(dir.path() / "doc");
+        writeLines(dir.path() / "space" / "treat.dat", formatTreatDat(s));
+        fs::create_directories(dir.path() / "help");
+        const fs::path first = chromatogram("h1a.hrm", threePeaks(), "10.12.2025 14:05 first");
+        ReadRequest req;
+        req.AveragingMs = 160;
+        key = BuildChromatogramKey(ReadChromatogram(first, req).Chrom);
+        dir.write("space/grad.grd", key + "\r\n" + formatCalibrationLine({32, 100, 1.5, RU("бензол"), false}) + "\r\n" +
+                                        formatCalibrationLine({80, 100, 2.25, RU("толуол"), false}) + "\r\n#\r\n");
+    }
+
+    static PointGenerator threePeaks() {
+        return PointGenerator(1000, 300).gaussian(200, 4000, 8).gaussian(500, 6000, 8).gaussian(800, 3000, 8);
+    }
+
+    std::filesystem::path chromatogram(const std::string& name, const PointGenerator& points, const std::string& comment) {
+        ChromatogramFixture f;
+        f.samples = points.samples(4);
+        f.comment = comment;
+        f.lastWord = 160;
+        return f.write(dir.path() / "DATA" / name);
+    }
+
+    void installBlank(const std::string& folder, const std::string& name) {
+        std::filesystem::create_directories(dir.path() / folder);
+        std::filesystem::copy_file(std::filesystem::path(VK7_SOURCE_DIR) / "install" / folder / name,
+                                   dir.path() / folder / name, std::filesystem::copy_options::overwrite_existing);
+    }
+
     std::string key;
 };
 

@@ -151,6 +151,27 @@ TEST_F(ModelWindow, AnEditedCellIsAskedForOnHidingAndKeptAcrossActivations) {
     EXPECT_FALSE(form->isVisible());
 }
 
+// A save that fails keeps the window with the edit and the model's own name: nothing names a
+// file that was not written.
+TEST_F(ModelWindow, AFailedSaveKeepsTheWindowTheEditAndTheName) {
+    form->show();
+    form->Grid->item(0, 4)->setText("  40.000");
+    fs::create_directory(dir / "space" / "edited.mod");  // a folder where the file would go
+    dialogs.expectMessage(Answer::Ok);
+    dialogs.expectSaveAs(dir / "space" / "edited.mod");
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(dialogs.shown().back().message.kind, MessageKind::Error);
+    EXPECT_EQ(form->model().ModelName, "test.mod");
+    EXPECT_EQ(fromQString(form->windowTitle()), RU("Модель test.mod"));
+    EXPECT_TRUE(form->model().ModelModified);
+    EXPECT_EQ(readLines(dir / "space/mod.dat"), std::vector<std::string>{"test.mod"});
+
+    dialogs.expectMessage(Answer::Cancel);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(ModelWindow, F7ArmsThenWritesIntoTheChosenSection) {
     fs::remove_all(dir / "data/kanal1");  // the regime's section is gone: none is chosen
     form->show();

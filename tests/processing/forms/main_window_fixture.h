@@ -16,11 +16,11 @@
 #include "processing/plot_geometry.h"
 #include "tests/support/chromatogram_fixture.h"
 #include "tests/support/point_generator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_fixture.h"
 
 namespace vk7::test {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public ProgramWindows {
 protected:
     void SetUp() override {
         dir.write("vk7.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n21.533\r\n");
@@ -31,15 +31,9 @@ protected:
         s.DetectThreshold = 5;
         std::filesystem::create_directories(dir.path() / "space");
         writeLines(dir.path() / "space" / "treat.dat", formatTreatDat(s));
-        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printer});
-        form->resize(1000, 700);
-        form->show();
-        QApplication::processEvents();
+        start(printer, QSize(1000, 700));
     }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
-    }
+    void TearDown() override { finish(); }
 
     // A chromatogram file in DATA at 25 samples a second, 5 samples a point.
     std::filesystem::path writeChromatogram(const std::string& name, const PointGenerator& points,
@@ -80,13 +74,6 @@ protected:
         return n;
     }
 
-    ProcessingState& st() { return form->state(); }
-
-    TempDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{LocalDateTime{2024, 3, 5, 9, 7, 41}};
-    RecordingPrinter printer;
-    std::unique_ptr<TForm1> form;
 };
 
 }  // namespace vk7::test

@@ -23,6 +23,7 @@
 #include "processing/forms/program_windows.h"
 #include "tests/support/chromatogram_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typing.h"
 
 namespace vk7 {
 namespace {
@@ -65,6 +66,21 @@ protected:
         QApplication::sendEvent(target, &press);
     }
     TForm2* passport() { return form->windows().Form2; }
+    // T typed in the main window, as a user shows the passport.
+    void showPassportByKey() {
+        ASSERT_TRUE(test::activate(form.get()));
+        test::typeTextIn(form.get(), QStringLiteral("t"));
+        ASSERT_TRUE(passport()->isVisible());
+    }
+    // A click on the value of `row`, the text typed and Enter, as a user edits a cell.
+    void typeIntoCell(int row, const QString& text) {
+        QTableWidget* grid = passport()->Grid;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualItemRect(grid->item(row, 1)).center());
+        ASSERT_TRUE(test::activate(passport()));
+        test::typeTextIn(passport(), text);
+        test::typeKeyIn(passport(), Qt::Key_Return);
+    }
 
     test::TempDir dir;
     ScriptedDialogs dialogs;
@@ -80,12 +96,124 @@ TEST_F(MainWindowPassport, KeyTShowsThePassportOfTheOpenChromatogramAndAReadRefi
     ASSERT_TRUE(passport()->isVisible());
     EXPECT_EQ(cell(passport(), 0), RU("ПИД"));
     EXPECT_EQ(cell(passport(), 14), "one");
-    // Another file opened while the window is open: the grid is the new file's at once.
+    // Another file opened while the window is open: the grid is the new file's at once. A
+    // click counts as a change, so the question comes first.
     passport()->GridClick(5, 1);
-    open(chromatogram("h2a.hrm", 3, "two"));
+    dialogs.expectOpenOne(chromatogram("h2a.hrm", 3, "two"));
+    dialogs.expectMessage(Answer::Cancel);
+    form->OpenChromatogramDialog();
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Сохранить хроматограмму с новым паспортом?")});
     EXPECT_EQ(cell(passport(), 0), RU("ЭЗД"));
     EXPECT_EQ(cell(passport(), 14), "two");
     EXPECT_FALSE(passport()->PassportChanged());
+}
+
+// A value typed into the passport grid is asked for, as on hiding the window, before anything
+// reads a chromatogram into the grid again and before the program closes: OK writes it into
+// the open file, Cancel leaves the file as it was; either way the program goes on.
+TEST_F(MainWindowPassport, TypedValuesAreAskedForBeforeAnotherReadAndAtClose) {
+    enum class Leave { F3, F4, Reread, Close };
+    const struct {
+        const char* name;
+        Leave leave;
+        Answer answer;
+    } cases[] = {
+        {"F3, OK", Leave::F3, Answer::Ok},
+        {"F3, Cancel", Leave::F3, Answer::Cancel},
+        {"F4, OK", Leave::F4, Answer::Ok},
+        {"F4, Cancel", Leave::F4, Answer::Cancel},
+        {"read again, OK", Leave::Reread, Answer::Ok},
+        {"read again, Cancel", Leave::Reread, Answer::Cancel},
+        {"close, OK", Leave::Close, Answer::Ok},
+        {"close, Cancel", Leave::Close, Answer::Cancel},
+    };
+    const fs::path second = chromatogram("h2a.hrm", 3, "two");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path first = chromatogram("h1a.hrm", 2, "one");
+        const std::string before = readFileBytes(first);
+        form->show();
+        open(first);
+        dialogs.clear();
+        showPassportByKey();
+        typeIntoCell(5, "77");
+        ASSERT_EQ(cell(passport(), 5), "77");
+        ASSERT_TRUE(test::activate(form.get()));
+
+        switch (c.leave) {
+            case Leave::F3:
+                dialogs.expectOpenOne(second);
+                dialogs.expectMessage(c.answer);
+                test::typeKeyIn(form.get(), Qt::Key_F3);
+                break;
+            case Leave::F4:
+                dialogs.expectOpenSeveral({second});
+                dialogs.expectMessage(c.answer);
+                test::typeKeyIn(form.get(), Qt::Key_F4);
+                break;
+            case Leave::Reread:
+                dialogs.expectMessage(c.answer);
+                form->ReloadChromatogram();
+                break;
+            case Leave::Close:
+                dialogs.expectMessage(c.answer);
+                form->close();
+                break;
+        }
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+        EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Сохранить хроматограмму с новым паспортом?")});
+        if (c.answer == Answer::Ok)
+            EXPECT_EQ(readChromatogramWords(first).words[hw::Field5], 77);
+        else
+            EXPECT_EQ(readFileBytes(first), before);
+        switch (c.leave) {
+            case Leave::F3:
+            case Leave::F4:
+                EXPECT_EQ(form->state().Settings.FileName, "h2a.hrm");
+                EXPECT_EQ(cell(passport(), 0), RU("ЭЗД"));
+                break;
+            case Leave::Reread:
+                EXPECT_EQ(cell(passport(), 5), c.answer == Answer::Ok ? "  77" : "   0");
+                break;
+            case Leave::Close:
+                EXPECT_FALSE(form->isVisible());
+                break;
+        }
+        EXPECT_FALSE(passport()->PassportChanged());
+    }
+}
+
+// A value the passport cannot take keeps the open file and the program: the refusal is told,
+// the passport shows the typed value for a correction, and only Cancel lets it go.
+TEST_F(MainWindowPassport, ARefusedValueKeepsTheFileOpenAndTheProgramRunning) {
+    const fs::path first = chromatogram("h1a.hrm", 2, "one");
+    const fs::path second = chromatogram("h2a.hrm", 3, "two");
+    const std::string before = readFileBytes(first);
+    open(first);
+    showPassportByKey();
+    typeIntoCell(13, "abc");  // R must be a number above 0
+    ASSERT_TRUE(test::activate(form.get()));
+
+    dialogs.expectOpenOne(second);
+    dialogs.expectMessage(Answer::Ok);
+    test::typeKeyIn(form.get(), Qt::Key_F3);
+    ASSERT_EQ(dialogs.messageTexts().size(), 2u);
+    EXPECT_NE(dialogs.messageTexts()[1].find(RU("нужно число больше 0")), std::string::npos);
+    EXPECT_EQ(form->state().Settings.FileName, "h1a.hrm");
+    EXPECT_TRUE(passport()->isVisible());
+    EXPECT_EQ(cell(passport(), 13), "abc");
+    EXPECT_TRUE(passport()->PassportChanged());
+
+    dialogs.expectMessage(Answer::Ok);
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(cell(passport(), 13), "abc");
+
+    dialogs.expectMessage(Answer::Cancel);
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(readFileBytes(first), before);
+    EXPECT_EQ(dialogs.pendingAnswers(), 0u);
 }
 
 TEST_F(MainWindowPassport, RewrittenCommentReachesTheCommentBoxAndShorteningReadsAgain) {

@@ -21,10 +21,8 @@
 #include "processing/forms/program_windows.h"
 #include "processing/forms/table.h"
 #include "results/printing.h"
-#include "tests/support/chromatogram_fixture.h"
 #include "tests/support/pdf_tools.h"
-#include "tests/support/point_generator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_fixture.h"
 
 namespace vk7 {
 namespace {
@@ -43,46 +41,19 @@ bool colourNear(const CanvasImage& page, int x, int y, Colour c) {
     return false;
 }
 
-class PrintingWindow : public ::testing::Test {
+// The program in a lab's start folder on a machine without a printer.
+class PrintingWindow : public ::testing::Test, public test::ProgramFixture {
 protected:
     void SetUp() override {
         if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a printer";
-        ProcessingSettings s;
-        s.DataDir = textFromPath(dir.path() / "DATA") + "/";
-        s.FileName = "h1a.hrm";
-        s.AveragingMs = 160;
-        s.DetectThreshold = 5.0;
-        fs::create_directories(dir.path() / "space");
-        writeLines(dir.path() / "space" / "treat.dat", formatTreatDat(s));
-        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printer});
-        form->show();
-        QApplication::processEvents();
+        start(qtPrinter);
     }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
-    }
+    void TearDown() override { finish(); }
 
-    void open(const std::string& name, const PointGenerator& points) {
-        test::ChromatogramFixture f;
-        f.samples = points.samples(4);
-        f.comment = "01.03.2024";
-        f.lastWord = 160;
-        dialogs.expectOpenOne(f.write(dir.path() / "DATA" / name));
-        form->OpenChromatogramDialog();
-    }
-    void pressEnter() {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(form.get(), &press);
-        QApplication::processEvents();
-    }
+    void open(const std::string& name, const PointGenerator& points) { openOne(chromatogram(name, points, "01.03.2024")); }
     std::string lastMessage() const { return dialogs.messageTexts().empty() ? "" : dialogs.messageTexts().back(); }
 
-    test::TempDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{LocalDateTime{2024, 3, 5, 9, 7, 41}};
-    QtPrinter printer;
-    std::unique_ptr<TForm1> form;
+    QtPrinter qtPrinter;
 };
 
 TEST_F(PrintingWindow, TheChromatogramGoesToAPdfInResults) {

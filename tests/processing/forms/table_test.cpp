@@ -37,9 +37,7 @@
 #include "processing/peak_table.h"
 #include "results/forms/usthtm7.h"
 #include "processing/table_rows.h"
-#include "tests/support/chromatogram_fixture.h"
-#include "tests/support/point_generator.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/program_fixture.h"
 
 namespace vk7 {
 namespace {
@@ -49,82 +47,24 @@ using test::PointGenerator;
 
 QString q(const std::string& cp1251) { return toQString(cp1251); }
 
-// A start folder whose settings give 4 samples per point at the fixture's 25 samples per
-// second, an archive naming the peaks at 32 s and 80 s, and the help pages.
-class PeakTableWindow : public ::testing::Test {
+const std::string kBenzene = RU("бензол");
+const std::string kToluene = RU("толуол");
+
+// The program in a lab's start folder (the archive names the peaks at 32 s and 80 s benzene and
+// toluene), with the peak table's help page.
+class PeakTableWindow : public ::testing::Test, public test::ProgramFixture {
 protected:
     void SetUp() override {
-        ProcessingSettings s;
-        s.DataDir = textFromPath(dir.path() / "DATA") + "/";
-        s.FileName = "h1a.hrm";
-        s.AveragingMs = 160;
-        s.DetectThreshold = 5.0;
-        s.Decimals = 3;
-        fs::create_directories(dir.path() / "space");
-        fs::create_directories(dir.path() / "results");
-        writeLines(dir.path() / "space" / "treat.dat", formatTreatDat(s));
-        fs::create_directories(dir.path() / "help");
-        fs::copy_file(fs::path(VK7_SOURCE_DIR) / "install" / "help" / "t51.htm", dir.path() / "help" / "t51.htm");
-
-        const fs::path first = chromatogram("h1a.hrm", threePeaks(), "first");
-        ReadRequest req;
-        req.AveragingMs = 160;
-        key = BuildChromatogramKey(ReadChromatogram(first, req).Chrom);
-        dir.write("space/grad.grd", key + "\r\n" + formatCalibrationLine({32, 100, 1, "benzene", false}) + "\r\n" +
-                                        formatCalibrationLine({80, 100, 2, "toluene", false}) + "\r\n#\r\n");
-
-        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printer, &shell});
-        form->show();
-        QApplication::processEvents();
-        table = form->windows().Form4;
+        installBlank("help", "t51.htm");
+        start();
     }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
-    }
-
-    static PointGenerator threePeaks() {
-        return PointGenerator(1000, 300).gaussian(200, 4000, 8).gaussian(500, 6000, 8).gaussian(800, 3000, 8);
-    }
-
-    fs::path chromatogram(const std::string& name, const PointGenerator& points, const std::string& comment) {
-        test::ChromatogramFixture f;
-        f.samples = points.samples(4);
-        f.comment = comment;
-        f.lastWord = 160;
-        return f.write(dir.path() / "DATA" / name);
-    }
-
-    void openOne(const fs::path& file) {
-        dialogs.expectOpenOne(file);
-        form->OpenChromatogramDialog();
-    }
-
-    void pressEnter() {
-        QWidget* target = form->focusWidget() ? form->focusWidget() : form.get();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
-    }
+    void TearDown() override { finish(); }
 
     std::vector<std::string> column(int c) const {
         std::vector<std::string> out;
         for (int r = 1; r <= table->rowCount(); ++r) out.push_back(table->cellText(r, c));
         return out;
     }
-
-    ProcessingState& st() { return form->state(); }
-
-    test::TempDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{LocalDateTime{2024, 3, 5, 9, 7, 41}};
-    RecordingPrinter printer;
-    RecordingShell shell;
-    std::unique_ptr<TForm1> form;
-    TForm4* table = nullptr;
-    std::string key;
 };
 
 TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
@@ -144,12 +84,12 @@ TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
     EXPECT_EQ(table->cellText(0, CellStatus), RU("Статус"));
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(column(CellNumber), (std::vector<std::string>{"1", "2", "3"}));
-    EXPECT_EQ(column(CellName), (std::vector<std::string>{"benzene", "toluene", "?"}));
+    EXPECT_EQ(column(CellName), (std::vector<std::string>{kBenzene, kToluene, "?"}));
     EXPECT_EQ(column(CellStatus), (std::vector<std::string>(3, RU("Расчет"))));
     EXPECT_EQ(table->cellText(3, CellConc), "-");
     const auto tabl = readLines(dir.path() / "results" / "tabl.txt");
     ASSERT_EQ(tabl.size(), 7u);
-    EXPECT_EQ(tabl[0], RU("Хроматограмма h1a.hrm first"));
+    EXPECT_EQ(tabl[0], RU("Хроматограмма h1a.hrm 10.12.2025 14:05 first"));
     for (int r = 1; r <= 3; ++r) {
         const TableRow row = readTableRow(tabl[static_cast<size_t>(r) + 3]);
         EXPECT_EQ(trimBlanks(tabl[static_cast<size_t>(r) + 3].substr(3, 8)), table->cellText(r, CellTime));
@@ -239,11 +179,11 @@ TEST_F(PeakTableWindow, TheSubstancePickerNamesThePeakOfTheCurrentRow) {
 
     table->Grid->setCurrentCell(2, CellName);
     table->ComboBox1->setCurrentIndex(1);
-    table->ComboBox1Change(1);  // "toluene" chosen for peak 3
-    EXPECT_EQ(st().Markup.Peaks[3].Name, "toluene");
-    EXPECT_EQ(table->cellText(3, CellName), "toluene");
+    table->ComboBox1Change(1);  // toluene chosen for peak 3
+    EXPECT_EQ(st().Markup.Peaks[3].Name, kToluene);
+    EXPECT_EQ(table->cellText(3, CellName), kToluene);
     EXPECT_NE(table->cellText(3, CellConc), "-");
-    EXPECT_EQ(readTableRow(readLines(dir.path() / "results" / "tabl.txt")[6]).Name, "toluene");
+    EXPECT_EQ(readTableRow(readLines(dir.path() / "results" / "tabl.txt")[6]).Name, kToluene);
 }
 
 TEST_F(PeakTableWindow, TheStandardButtonAppendsTheRowsWithAnEmptyStatus) {
@@ -256,7 +196,7 @@ TEST_F(PeakTableWindow, TheStandardButtonAppendsTheRowsWithAnEmptyStatus) {
     ASSERT_EQ(archive.size(), 6u);
     EXPECT_EQ(archive[3], key);
     EXPECT_EQ(archive[4].substr(0, 5), "   32");
-    EXPECT_EQ(parseCalibrationLine(archive[4]).name, "benzene");
+    EXPECT_EQ(parseCalibrationLine(archive[4]).name, kBenzene);
     EXPECT_DOUBLE_EQ(parseCalibrationLine(archive[4]).conc, 2.5);
     EXPECT_EQ(archive[5], "#");
 }
@@ -284,7 +224,7 @@ TEST_F(PeakTableWindow, ThreeFilesEndInTheSummary) {
     EXPECT_EQ(table->windowTitle(), q(RU("Суммарная таблица h1a.hrm h2a.hrm h3a.hrm ")));
     EXPECT_FALSE(form->windows().Form7->isVisible());
     EXPECT_EQ(column(CellNumber), (std::vector<std::string>{"1", "2", "3", "1", "1", "2"}));
-    EXPECT_EQ(column(CellName), (std::vector<std::string>{"benzene", "toluene", "?", "benzene", "toluene", "?"}));
+    EXPECT_EQ(column(CellName), (std::vector<std::string>{kBenzene, kToluene, "?", kBenzene, kToluene, "?"}));
     const auto sum = readLines(dir.path() / "results" / "tabsum.txt");
     ASSERT_EQ(sum.size(), 10u);
     EXPECT_EQ(sum[0], RU("Суммарная таблица h1a.hrm h2a.hrm h3a.hrm "));
@@ -322,7 +262,7 @@ TEST_F(PeakTableWindow, AveragedTableThenNormalisedThenRecalculated) {
     EXPECT_FALSE(table->SpeedButton10->isEnabled());
     EXPECT_EQ(table->windowTitle(), q(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение)")));
     ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(column(CellName), (std::vector<std::string>{"benzene", "toluene", "?"}));
+    EXPECT_EQ(column(CellName), (std::vector<std::string>{kBenzene, kToluene, "?"}));
     EXPECT_EQ(column(CellStatus), (std::vector<std::string>{RU("Расчет"), RU("Расчет"), "-"}));
     EXPECT_EQ(table->cellText(0, CellConc), RU("C, 1/см3"));
     EXPECT_EQ(table->Grid->item(0, CellName)->background().color(), QColor(192, 192, 192));
@@ -442,8 +382,10 @@ TEST_F(PeakTableWindow, RecalculationChangesOnlyTheConcentrationColumn) {
         for (int r = 0; r <= table->rowCount(); ++r)
             for (int c = 0; c < kPeakTableGridColumns; ++c)
                 if (c != CellConc || r == 0 || r == 3) EXPECT_EQ(after[r][c], before[r][c]) << r << ", " << c;
-        EXPECT_NEAR(parseLenient(table->cellText(1, CellConc)), benzene * factor, benzene * factor * 5e-4 + 5e-4);
-        EXPECT_NEAR(parseLenient(table->cellText(2, CellConc)), toluene * factor, toluene * factor * 5e-4 + 5e-4);
+        // The values before were read as shown, to 3 decimals (half a unit of the last one, times
+        // the factor); the values after keep four significant digits.
+        EXPECT_NEAR(parseLenient(table->cellText(1, CellConc)), benzene * factor, (benzene * 5e-4 + 5e-4) * factor);
+        EXPECT_NEAR(parseLenient(table->cellText(2, CellConc)), toluene * factor, (toluene * 5e-4 + 5e-4) * factor);
         EXPECT_EQ(colours(), coloursBefore);
         EXPECT_TRUE(table->SpeedButton3->isEnabled());  // "Вещ"
         EXPECT_TRUE(table->SpeedButton2->isEnabled());  // "St"
@@ -495,8 +437,8 @@ TEST_F(PeakTableWindow, HtmlButtonWritesAndOpensTheProtocol) {
         fs::copy_file(install / "space" / name, dir.path() / "space" / name);
     fs::create_directories(dir.path() / "doc");
     fs::copy_file(install / "doc" / "pdk.htm", dir.path() / "doc" / "pdk.htm");
-    dir.write("space/komp.dat", RU("Воздух рабочей зоны\r\n-------------\r\n") + padRight("benzene", 24) +
-                                    "     0.001\r\n" + padRight("toluene", 24) + "   100.000\r\n");
+    dir.write("space/komp.dat", RU("Воздух рабочей зоны\r\n-------------\r\n") + padRight(kBenzene, 24) +
+                                    "     0.001\r\n" + padRight(kToluene, 24) + "   100.000\r\n");
 
     dialogs.expectMessage(Answer::Ok);
     form->Html1->trigger();
@@ -512,8 +454,8 @@ TEST_F(PeakTableWindow, HtmlButtonWritesAndOpensTheProtocol) {
     EXPECT_EQ(shell.opened[0], page);
     EXPECT_EQ(readLines(dir.path() / "space" / "prot.dat")[3], "1");
     const std::string html = readFileBytes(page);
-    EXPECT_NE(html.find("<td>benzene</td>"), std::string::npos);
-    EXPECT_NE(html.find("<td>toluene</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td>" + kBenzene + "</td>"), std::string::npos);
+    EXPECT_NE(html.find("<td>" + kToluene + "</td>"), std::string::npos);
     EXPECT_EQ(html.find("<td>?</td>"), std::string::npos);
     EXPECT_NE(html.find(RU("по 1 веществу.")), std::string::npos);
     EXPECT_NE(html.find(RU("Файл \\h1a.hrm")), std::string::npos);

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QWindow>
+#include <QtTest/QTest>
 
 #include "chromfile/chromatogram_file.h"
 #include "chromfile/forms/pasp.h"
@@ -49,6 +50,7 @@
 #include "results/forms/usthtm7.h"
 #include "results/forms/vibsum7.h"
 #include "tests/support/chromatogram_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace vk7 {
@@ -60,7 +62,7 @@ QString q(const std::string& cp1251) { return toQString(cp1251); }
 
 // A start folder with vk7.dat, treat.dat naming a last file that no longer exists, the help
 // pages of the installation, and chromatograms in DATA/ written by the fixture helper.
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, public test::ProgramWindows {
 protected:
     void SetUp() override {
         dir.write("vk7.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n21.533\r\n");
@@ -74,25 +76,15 @@ protected:
         fs::create_directories(dir.path() / "help");
         for (const char* page : {"t0.htm", "t1.htm", "t2.htm", "t3.htm", "t9.htm"})
             fs::copy_file(fs::path(VK7_SOURCE_DIR) / "install" / "help" / page, dir.path() / "help" / page);
-        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printer});
-        form->show();
-        QApplication::processEvents();
+        start();
     }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
-    }
+    void TearDown() override { finish(); }
 
     fs::path chromatogram(const std::string& name, const std::string& commentUtf8, int samples = 1500) {
         test::ChromatogramFixture f;
         f.samples = test::ChromatogramFixture::ramp(samples);
         f.comment = toCp1251(commentUtf8);
         return f.write(dir.path() / "DATA" / name);
-    }
-
-    void openOne(const fs::path& file) {
-        dialogs.expectOpenOne(file);
-        form->OpenChromatogramDialog();
     }
 
     // A key typed on the keyboard: delivered to the focused control of the main window.
@@ -104,14 +96,7 @@ protected:
         QApplication::sendEvent(target, &release);
     }
 
-    ProcessingState& st() { return form->state(); }
     const TForm1::Windows& w() { return form->windows(); }
-
-    test::TempDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{LocalDateTime{2024, 3, 5, 9, 7, 41}};
-    RecordingPrinter printer;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(MainWindow, StartsWithItsWindowsCaptionsAndShortToolStrip) {
@@ -533,6 +518,36 @@ TEST_F(MainWindow, CommentEditAndDateInsert) {
     EXPECT_EQ(dated.size(), 128u);
     EXPECT_EQ(dated, "05.03.2024 09:07 " + long120.substr(0, 111));
     EXPECT_EQ(readChromatogramWords(second).commentLength(), 128);
+}
+
+// The comment box shows what the file holds: a dated comment that could not be written (the
+// file gone since it was opened) is not shown; a typed one stays in the open box for another try.
+TEST_F(MainWindow, AFailedCommentSaveShowsTheCommentTheFileHolds) {
+    const fs::path file = chromatogram("h1a.hrm", "old");
+    openOne(file);
+    dialogs.clear();
+    fs::rename(file, dir.path() / "DATA" / "moved.hrm");
+
+    QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);  // "Вставить текущую дату"
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].message.kind, MessageKind::Error);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("old"));
+    EXPECT_EQ(st().Chrom.CommentText, "old");
+
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);  // "Редактировать комментарий"
+    ASSERT_EQ(form->focusWidget(), form->Edit2);
+    form->Edit2->setText(QStringLiteral("new"));
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("new"));
+    EXPECT_TRUE(form->Edit2->isEnabled());
+    EXPECT_EQ(st().Chrom.CommentText, "old");
+
+    // Back in place, the same Enter writes it.
+    fs::rename(dir.path() / "DATA" / "moved.hrm", file);
+    type(Qt::Key_Return, "\r");
+    EXPECT_EQ(previewComment(file), "new");
+    EXPECT_FALSE(form->Edit2->isEnabled());
 }
 
 TEST(MainWindowNoFile, CommentButtonsNeverWriteTheLastFileOfTheSettings) {

@@ -29,6 +29,7 @@
 #include "results/forms/vibsum7.h"
 #include "results/protocol_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typing.h"
 
 namespace vk7 {
 namespace {
@@ -58,6 +59,15 @@ protected:
     }
     void setCell(int row, int column, const std::string& text) {
         form17->StringGrid1->item(row, column)->setText(q(text));
+    }
+    // A click on a cell of the norms grid, the text typed and Enter, as a user edits it.
+    void typeIntoCell(int row, int column, const QString& text) {
+        QTableWidget* grid = form17->StringGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualItemRect(grid->item(row, column)).center());
+        ASSERT_TRUE(test::activate(form17));
+        test::typeTextIn(form17, text);
+        test::typeKeyIn(form17, Qt::Key_Return);
     }
     void doubleClick(QWidget* w) {
         QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
@@ -184,6 +194,63 @@ TEST_F(ProtocolWindows, NormsWindowEditsAndSavesTheTable) {
     EXPECT_EQ(form17->StringGrid1->item(2, 1)->text(), QString());
     EXPECT_EQ(form17->StringGrid1->item(2, 2)->text(), QStringLiteral("1.0000E-4"));
     EXPECT_EQ(form17->StringGrid1->item(1, 1)->text(), QStringLiteral("1.5000E-3"));
+    form17->hide();
+    EXPECT_EQ(dialogs.shown().size(), shown);
+}
+
+// A save of the norms that fails keeps the table changed, as typed: showing the window again
+// shows the typed norm, not the file's, and the next hiding asks again, until a save succeeds
+// or the user declines.
+TEST_F(ProtocolWindows, AFailedNormsSaveKeepsTheTypedNormsUntilSavedOrDeclined) {
+    const std::string installed = file("komp.dat");
+    const fs::path komp = dir.path() / "space" / "komp.dat";
+    auto unwritable = [&] {  // a folder in the file's place: the table cannot be written
+        fs::remove(komp);
+        fs::create_directory(komp);
+    };
+    auto writable = [&] {
+        fs::remove(komp);
+        dir.write("space/komp.dat", installed);
+    };
+    const std::string question = RU("Таблица изменена. Сохранить ее?");
+
+    form17->show();
+    typeIntoCell(1, 1, "0,25");
+    ASSERT_TRUE(form17->changed());
+    unwritable();
+    dialogs.expectMessage(Answer::Ok);
+    form17->hide();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].message.text, question);
+    EXPECT_EQ(dialogs.shown()[1].message.kind, MessageKind::Error);
+    EXPECT_TRUE(form17->changed());
+
+    form17->show();
+    EXPECT_EQ(form17->StringGrid1->item(1, 1)->text(), QStringLiteral("0.250"));
+    writable();
+    dialogs.expectMessage(Answer::Ok);
+    form17->hide();
+    EXPECT_EQ(dialogs.messageTexts().back(), question);
+    EXPECT_EQ(file("komp.dat"), toCp1251("Воздух рабочей зоны\r\n-------------\r\n") + padRight(RU("Бензол"), 24) +
+                                    "     0.250\r\n");
+    EXPECT_FALSE(form17->changed());
+
+    // Declined after a failed save: the file stays as it is, and the next showing reads it.
+    form17->show();
+    typeIntoCell(1, 1, "7");
+    unwritable();
+    dialogs.expectMessage(Answer::Ok);
+    form17->hide();
+    EXPECT_TRUE(form17->changed());
+    form17->show();
+    EXPECT_EQ(form17->StringGrid1->item(1, 1)->text(), QStringLiteral("7.000"));
+    dialogs.expectMessage(Answer::Cancel);
+    form17->hide();
+    EXPECT_FALSE(form17->changed());
+    writable();
+    form17->show();
+    EXPECT_EQ(form17->StringGrid1->item(1, 1)->text(), QStringLiteral("0.100"));
+    const size_t shown = dialogs.shown().size();
     form17->hide();
     EXPECT_EQ(dialogs.shown().size(), shown);
 }

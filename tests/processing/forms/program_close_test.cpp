@@ -1,0 +1,146 @@
+// Closing the processing program with typed edits in its windows: each window holding edits
+// asks as it does on hiding (the windows close with the program without hiding first), and a
+// save that fails keeps the program open with the edits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "common/cp1251.h"
+#include "common/files.h"
+#include "common/number_text.h"
+#include "modelling/forms/model7.h"
+#include "platform/qt/qt_text.h"
+#include "processing/forms/vk7tu1.h"
+#include "results/forms/sredy7.h"
+#include "results/forms/usthtm7.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/typing.h"
+
+namespace vk7 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramClose : public ::testing::Test, public test::ProgramFixture {
+protected:
+    void SetUp() override {
+        for (const char* name : {"mod.dat", "test.mod", "rsv.dat", "regim.dat", "prot.dat"}) installBlank("space", name);
+        dir.write("space/komp.dat", RU("Воздух рабочей зоны\r\n-------------\r\n") + padRight(RU("Бензол"), 24) +
+                                        "     0.100\r\n");
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
+    }
+
+    // A click on a cell, the text typed and Enter, as a user edits a grid.
+    static void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualItemRect(grid->item(row, column)).center());
+        ASSERT_TRUE(test::activate(grid->window()));
+        test::typeTextIn(grid->window(), text);
+        test::typeKeyIn(grid->window(), Qt::Key_Return);
+    }
+
+    // "Модели" (Ctrl+M), the table (S), a height of 40 mV typed for the first peak.
+    void editModel() {
+        ASSERT_TRUE(test::activate(form.get()));
+        test::typeKeyIn(form.get(), Qt::Key_M, Qt::ControlModifier);
+        TForm14* models = form->windows().Form14;
+        ASSERT_TRUE(models->isVisible());
+        ASSERT_TRUE(test::activate(models));
+        test::typeTextIn(models, QStringLiteral("s"));
+        ASSERT_FALSE(models->plotShown());
+        typeIntoCell(models->Grid, 0, 4, QStringLiteral("40"));
+        ASSERT_TRUE(models->model().ModelModified);
+    }
+    // "Протоколирование в HTML", "Среда", a norm of 0.25 typed for the first substance.
+    void editNorms() {
+        form->HtmlSettings1->trigger();
+        QTest::mouseClick(form->windows().Form16->SpeedButton3, Qt::LeftButton);
+        TForm17* norms = form->windows().Form17;
+        ASSERT_TRUE(norms->isVisible());
+        typeIntoCell(norms->StringGrid1, 1, 1, QStringLiteral("0.25"));
+        ASSERT_TRUE(norms->changed());
+    }
+};
+
+TEST_F(ProgramClose, EachWindowWithEditsAsksAndAFailedSaveKeepsTheProgramOpen) {
+    enum class Outcome { Saved, Declined, SaveFails };
+    struct Window {
+        const char* name;
+        std::function<void()> edit;
+        fs::path file;
+        std::string question;
+        std::string saved;  // the part of the saved file that holds the edit
+        std::function<bool()> stillChanged;
+    };
+    const Window model{"model", [this] { editModel(); }, dir.path() / "space" / "test.mod",
+                       RU("Модель test.mod изменена. Сохранить ее?"), " 4.00000000000000E+0001",
+                       [this] { return form->windows().Form14->model().ModelModified; }};
+    const Window norms{"norms", [this] { editNorms(); }, dir.path() / "space" / "komp.dat",
+                       RU("Таблица изменена. Сохранить ее?"), padRight(RU("Бензол"), 24) + "     0.250",
+                       [this] { return form->windows().Form17->changed(); }};
+    const struct {
+        const Window& window;
+        Outcome outcome;
+    } cases[] = {
+        {model, Outcome::Saved}, {model, Outcome::Declined}, {model, Outcome::SaveFails},
+        {norms, Outcome::Saved}, {norms, Outcome::Declined}, {norms, Outcome::SaveFails},
+    };
+    const std::string modelFile = readFileBytes(model.file);
+    const std::string normsFile = readFileBytes(norms.file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window.name) + (c.outcome == Outcome::Saved      ? ", saved"
+                                                   : c.outcome == Outcome::Declined ? ", declined"
+                                                                                    : ", the save fails"));
+        // A program started afresh on the installed files.
+        form.reset();
+        dir.write("space/test.mod", modelFile);
+        dir.write("space/komp.dat", normsFile);
+        start();
+        c.window.edit();
+        const std::string before = readFileBytes(c.window.file);
+        if (c.outcome == Outcome::SaveFails) {
+            // A folder in the file's place: the file cannot be written.
+            fs::remove(c.window.file);
+            fs::create_directory(c.window.file);
+        }
+
+        dialogs.expectMessage(c.outcome == Outcome::Declined ? Answer::Cancel : Answer::Ok);
+        if (&c.window == &model && c.outcome != Outcome::Declined) dialogs.expectSaveAs(model.file);
+        form->close();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+        ASSERT_FALSE(dialogs.messageTexts().empty());
+        EXPECT_EQ(dialogs.messageTexts().front(), c.window.question);
+
+        if (c.outcome == Outcome::SaveFails) {
+            EXPECT_EQ(dialogs.shown().back().message.kind, MessageKind::Error);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(c.window.stillChanged());
+            // The next close asks again; declined, the program closes.
+            fs::remove(c.window.file);
+            dir.write(fs::relative(c.window.file, dir.path()).string(), before);
+            dialogs.expectMessage(Answer::Cancel);
+            form->close();
+            EXPECT_EQ(dialogs.messageTexts().back(), c.window.question);
+        }
+        EXPECT_FALSE(form->isVisible());
+        const std::string after = readFileBytes(c.window.file);
+        if (c.outcome == Outcome::Saved)
+            EXPECT_NE(after.find(c.window.saved), std::string::npos);
+        else
+            EXPECT_EQ(after, before);
+        EXPECT_EQ(readLines(dir.path() / "space" / "mod.dat"), std::vector<std::string>{"test.mod"});
+    }
+}
+
+}  // namespace
+}  // namespace vk7
