@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "acquisition/channel_view.h"
+#include "acquisition/recording_recovery.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
 #include "common/files.h"

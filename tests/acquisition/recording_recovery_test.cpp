@@ -18,6 +18,7 @@
 
 #include "acquisition/acquisition_engine.h"
 #include "acquisition/recording.h"
+#include "acquisition/recording_recovery.h"
 #include "chromfile/chromatogram_file.h"
 #include "common/cp1251.h"
 #include "common/files.h"
