@@ -129,12 +129,19 @@ void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std
     putWord(tail, 0);
     std::string length;
     putWord(length, static_cast<int16_t>(comment.size()));
-    if (!writeAllAt(fd, tail, pointsEnd(points)) || ::fdatasync(fd) != 0 ||
-        !writeAllAt(fd, length, 2 * hw::CommentLength) || ::fsync(fd) != 0) {
+    // The length first: a file cut short after it holds w14 and its points with no comment
+    // after them, which reads as not finished (the comment is looked for where w14 says,
+    // and points are no comment), so that the next start finishes it with every point. The
+    // other order would leave a comment that w14 does not count, read back as points.
+    if (!writeAllAt(fd, length, 2 * hw::CommentLength) || ::fdatasync(fd) != 0 ||
+        !writeAllAt(fd, tail, pointsEnd(points)) || ::fsync(fd) != 0) {
         const int e = errno;
-        const std::string zero(2, '\0');
-        writeAllAt(fd, zero, 2 * hw::CommentLength);
-        (void)!::ftruncate(fd, pointsEnd(points));
+        // Back to the points as written. Should the cut fail, w14 stays: what follows the
+        // points is then no comment of this program and reads as points, as above.
+        if (::ftruncate(fd, pointsEnd(points)) == 0) {
+            const std::string zero(2, '\0');
+            writeAllAt(fd, zero, 2 * hw::CommentLength);
+        }
         throw IoError("write", pathForMessage(path), errnoText(e));
     }
 }

@@ -44,11 +44,12 @@ int32_t plannedPointCount(uint16_t recordTimeSec, double pointsPerSecond);
 // The steps of finishing a recording's file, shared by the recording and by the start that
 // finishes recordings cut short.
 //
-// Appends the comment (one word per character) and the last word 0 after `points` points of
-// the open file `fd`, then sets w14 to the comment's length, each step flushed to the disk
-// before the next, so that a file cut short at any moment is either unfinished (w14 0, the
-// points) or finished whole. On a failure the file is cut back to its points (w14 stays 0)
-// and IoError (naming `path`) is thrown.
+// Sets w14 of the open file `fd` to the comment's length, then writes the comment (one word
+// per character) and the last word 0 after `points` points, each step flushed to the disk
+// before the next: a file cut short between the two holds its points and a w14 with no
+// comment after them, which reads as not finished, and the next start finishes it with every
+// point. On a failure the file is cut back to its points, w14 0, and IoError (naming `path`)
+// is thrown.
 void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std::string& comment);
 // Renames `from` to `to` without ever replacing a file: false when `to` exists (in any case).
 // Throws IoError on another failure.

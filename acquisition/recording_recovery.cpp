@@ -25,6 +25,8 @@ namespace {
 
 std::string errnoText(int e) { return std::strerror(e); }
 
+// The longest comment a recording writes: "dd.mm.yyyy HH:MM " and a name, within 128.
+constexpr int kLongestComment = 128;
 constexpr int kCommentHead = 17;  // "dd.mm.yyyy HH:MM "
 
 // The letter of a name h<digits><letter>.hr (any case), or 0 when the name is not one.
@@ -70,11 +72,38 @@ bool commentHead(const std::string& text) {
 
 // Whether the words after the points hold a comment this program wrote: w14 characters of
 // the form "dd.mm.yyyy HH:MM name" and the last word 0. (A file of an older program that
-// set w14 when the recording started has points there, never such a text.)
+// set w14 when the recording started has points there, never such a text; nor has a file
+// whose finish was cut short after its w14.)
 bool hasFinishedTail(const std::vector<int16_t>& words) {
     if (int(words.size()) < kHeaderWords + 1 || words[hw::StoredPeaks] != 0) return false;
     const auto text = tailText(words, words[hw::CommentLength]);
     return text && commentHead(*text);
+}
+
+// A finish that wrote its comment and was cut short before w14 (the order of an earlier
+// version of this program): w14 is 0 and the file ends in a comment whose date and time are
+// those of the last write of the file (the minute it was written, or the one before when
+// the minute turned meanwhile) and a last word 0. Points never spell that. Returns the
+// comment's length, 0 when there is none.
+int unsetTailLength(const std::vector<int16_t>& words, time_t lastWritten) {
+    if (int(words.size()) < kHeaderWords + 1 || words[hw::CommentLength] != 0 || words[hw::StoredPeaks] != 0) return 0;
+    const std::string now = recordingComment(localTimeOf(lastWritten), "");
+    const std::string before = recordingComment(localTimeOf(lastWritten - 60), "");
+    // The longest one: a name that itself holds such a date and time is part of a comment.
+    for (int length = std::min(kLongestComment, int(words.size()) - kHeaderWords - 1); length >= kCommentHead; --length) {
+        const auto text = tailText(words, length);
+        if (!text || !commentHead(*text)) continue;
+        const std::string head = text->substr(0, kCommentHead);
+        if ((head == now || head == before) && text->find('\0') == std::string::npos) return length;
+    }
+    return 0;
+}
+
+// Writes w14 = `length` to the open file, flushed to the disk.
+void setCommentLength(int fd, const fs::path& path, int length) {
+    const char bytes[2] = {char(length & 0xFF), char((length >> 8) & 0xFF)};
+    if (::pwrite(fd, bytes, 2, 2 * hw::CommentLength) != 2 || ::fdatasync(fd) != 0)
+        throw IoError("write", pathForMessage(path), errnoText(errno));
 }
 
 InterruptedRecording finishOne(const fs::path& folder, const std::string& name, char letter,
@@ -115,6 +144,9 @@ InterruptedRecording finishOne(const fs::path& folder, const std::string& name, 
         const int total = int(words.size()) - kHeaderWords;
         if (hasFinishedTail(words)) {
             r.points = total - 1 - words[hw::CommentLength];
+        } else if (const int length = unsetTailLength(words, st.st_mtim.tv_sec)) {
+            r.points = total - 1 - length;
+            setCommentLength(fd, r.file, length);
         } else {
             r.points = total;
             appendRecordingTail(fd, r.file, r.points, recordingComment(localTimeOf(st.st_mtim.tv_sec), channelName(letter)));
@@ -123,6 +155,16 @@ InterruptedRecording finishOne(const fs::path& folder, const std::string& name, 
         // (a model written meanwhile), the next free number.
         const bool upper = name.back() == 'R';
         fs::path target = folder / (name + (upper ? "M" : "m"));
+        // A rename through a link cut short between the link and the removal of the old
+        // name: the .hrm is this very file.
+        std::error_code ec;
+        const fs::path existing = findNoCase(folder, textFromPath(target.filename()));
+        if (fs::equivalent(r.file, existing, ec) && !ec) {
+            if (::unlink(r.file.c_str()) != 0) throw IoError("delete", pathForMessage(r.file), errnoText(errno));
+            syncFolder(folder);
+            r.finished = existing;
+            return r;
+        }
         bool renamed = renameWithoutReplacing(r.file, target);
         for (int attempt = 0; attempt < 100 && !renamed; ++attempt) {
             target = folder / ("h" + intText(NextChromatogramNumber(folder, letter)) + letter + ".hrm");

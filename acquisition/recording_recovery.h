@@ -25,10 +25,11 @@ struct InterruptedRecording {
 // a half-written last point is dropped, the comment of the channel (`channelName` of the
 // file's letter) with the time the file was last written and the last word 0 are appended
 // after the points as written, w14 is set, and the file is renamed to .hrm, under the next
-// free number when that name is taken: no file is ever replaced. A file whose comment was
-// written already (only its rename was missing) is only renamed. A file without a point
-// is removed. Returns what was done, file by file; a folder that cannot be listed gives
-// nothing.
+// free number when that name is taken: no file is ever replaced. A file whose finish was
+// cut short after its comment (w14 set, or a comment of the time the file was last written
+// with w14 still 0) is only completed and renamed; one whose rename left it under both
+// names keeps the .hrm. A file without a point is removed. Returns what was done, file by
+// file; a folder that cannot be listed gives nothing.
 std::vector<InterruptedRecording> FinishInterruptedRecordings(const fs::path& folder,
                                                               const std::function<std::string(char letter)>& channelName);
 

@@ -8,8 +8,11 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +126,14 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
     const std::string comment = recordingComment(written, name);
     std::vector<int16_t> finishedTail = recordingWords(50, int(comment.size()));
     appendComment(finishedTail, recordingComment({2024, 5, 6, 11, 0, 0}, name));
+    // A finish of an earlier version of the program cut short after the comment, before its
+    // length: the comment carries the time the file was last written.
+    std::vector<int16_t> lengthMissing = recordingWords(25);
+    appendComment(lengthMissing, recordingComment({2024, 5, 6, 13, 45, 0}, name));
+    // Points that happen to spell a comment of another time than the last write stay points.
+    std::vector<int16_t> spelled = recordingWords(25);
+    appendComment(spelled, recordingComment({2024, 5, 6, 11, 0, 0}, name));
+    const std::vector<int16_t> spelledPoints = pointsOf(spelled);
     struct Case {
         const char* what;
         const char* file;
@@ -137,6 +148,9 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
          comment},
         {"finished, only the rename missing", "h7a.hr", bytesOf(finishedTail), "h7a.hrm", pointsOf(recordingWords(50)),
          recordingComment({2024, 5, 6, 11, 0, 0}, name)},
+        {"comment written, its length not", "h14a.hr", bytesOf(lengthMissing), "h14a.hrm", pointsOf(recordingWords(25)),
+         recordingComment({2024, 5, 6, 13, 45, 0}, name)},
+        {"points that spell another time's comment", "h15a.hr", bytesOf(spelled), "h15a.hrm", spelledPoints, comment},
         // An older program set w14 when the recording began: what follows the header is points.
         {"w14 set from the start", "h8a.hr", bytesOf(recordingWords(40, 22)), "h8a.hrm", pointsOf(recordingWords(40)), comment},
         {"upper-case name", "H9A.HR", bytesOf(recordingWords(10)), "H9A.HRM", pointsOf(recordingWords(10)), comment},
@@ -153,6 +167,10 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
     dir.write("H20A.HRM", "model");
     // Names that are no recording are left alone.
     for (const char* other : {"notes.hr", "h.hr", "hxa.hr", "h1.hr", "h1ab.hr"}) dir.write(other, "x");
+    // A rename through a link (a file system without the no-replace rename) cut short between
+    // the link and the removal of the old name: one file under both names.
+    setWritten(dir.write("h16a.hr", bytesOf(finishedTail)), written);
+    ASSERT_EQ(::link((dir / "h16a.hr").c_str(), (dir / "h16a.hrm").c_str()), 0);
 
     const auto names = [](char letter) { return letter == 'a' ? RU("Метан") : letter == 'b' ? RU("Этан") : std::string(); };
     const std::vector<InterruptedRecording> done = FinishInterruptedRecordings(dir.path(), names);
@@ -166,6 +184,9 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
         EXPECT_EQ(o.samples, c.points);
         EXPECT_EQ(o.comment, c.comment);
     }
+    EXPECT_FALSE(fs::exists(dir / "h16a.hr"));
+    EXPECT_EQ(open(dir / "h16a.hrm").samples, pointsOf(recordingWords(50)));
+    EXPECT_FALSE(fs::exists(dir / "h17a.hrm")) << "no second copy";
     EXPECT_EQ(readFileBytes(dir / "H20A.HRM"), "model");
     ASSERT_TRUE(fs::exists(dir / "h21a.hrm"));
     EXPECT_EQ(open(dir / "h21a.hrm").samples, pointsOf(recordingWords(12)));
@@ -177,7 +198,7 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
         finished += !r.finished.empty();
         removed += r.removed;
     }
-    EXPECT_EQ(finished, 7);
+    EXPECT_EQ(finished, 10);
     EXPECT_EQ(removed, 3);
     // A second start finds nothing more to do.
     EXPECT_TRUE(FinishInterruptedRecordings(dir.path(), names).empty());
@@ -228,6 +249,136 @@ TEST(InterruptedRecordings, TheStartFinishesTheRecordingsOfBothPairsAndSaysWhich
     Program again(dir.path());
     again.start();
     EXPECT_TRUE(again.dialogs.messageTexts().empty());
+}
+
+// ---- a finish cut short after any of its writes ------------------------------------------------
+
+#if defined(__x86_64__)
+// The system calls that change a file or a folder.
+bool changesAFile(unsigned long long call) {
+    switch (call) {
+        case SYS_write: case SYS_pwrite64: case SYS_writev: case SYS_pwritev: case SYS_pwritev2:
+        case SYS_ftruncate: case SYS_truncate: case SYS_rename: case SYS_renameat: case SYS_renameat2:
+        case SYS_link: case SYS_linkat: case SYS_unlink: case SYS_unlinkat:
+            return true;
+        default:
+            return false;
+    }
+}
+#endif
+
+// Runs `act` in a child process (after `prepare`, in the child too) and kills the child at
+// once after the `killAfter`-th of its calls that changed a file has returned (0: before
+// `act` begins). Returns how many such calls the child made when it ran to its end without
+// being killed, -1 when it was killed, -2 when it failed.
+int runKilledAfterWrite(int killAfter, const std::function<void()>& prepare, const std::function<void()>& act) {
+#if defined(__x86_64__)
+    const pid_t child = fork();
+    if (child < 0) return -2;
+    if (child == 0) {
+        try {
+            prepare();
+        } catch (...) {
+            _exit(3);
+        }
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        try {
+            act();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    auto killChild = [&] {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    };
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -2;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    if (killAfter == 0) return killChild();
+    int writes = 0, signal = 0;
+    bool inside = false;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+        signal = 0;
+        if (waitpid(child, &status, 0) != child) return -2;
+        if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? writes : -2;
+        if (WIFSIGNALED(status)) return -2;
+        if (!WIFSTOPPED(status)) continue;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);
+            continue;
+        }
+        inside = !inside;
+        if (inside) continue;
+        user_regs_struct regs{};
+        ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+        if (!changesAFile(regs.orig_rax) || static_cast<long long>(regs.rax) < 0) continue;
+        if (++writes == killAfter) return killChild();
+    }
+#else
+    (void)killAfter;
+    (void)prepare;
+    (void)act;
+    return -3;
+#endif
+}
+
+TEST(InterruptedRecordings, AFinishKilledAfterAnyOfItsWritesComesBackWithEveryPointAndOneComment) {
+    // The finish of a recording, and the start's own finish of a recording cut short, each
+    // killed right after each of the writes it makes (as a kill or a power loss may cut it):
+    // the next start gives the run as it was recorded, 10 points and one comment.
+    const std::string name = RU("Метан");
+    const std::vector<int16_t> points = pointsOf(recordingWords(10));
+    const auto names = [&](char letter) { return letter == 'a' ? name : std::string(); };
+    struct Finish {
+        const char* what;
+        std::function<void(const fs::path& folder)> prepare;  // in the folder, before the child is traced
+        std::function<void(const fs::path& folder)> act;      // traced
+    };
+    // The recording's child keeps its recording from the preparation to the act.
+    static ChannelRecording* recording = nullptr;
+    const Finish finishes[] = {
+        {"the finish of a recording",
+         [&](const fs::path& folder) {
+             RecordingPlan plan;
+             plan.folder = folder;
+             plan.parameters = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+             plan.channelName = name;
+             plan.plannedCount = 100;
+             recording = new ChannelRecording;
+             recording->start(plan);
+             for (int16_t p : points) recording->writePoint(p);
+         },
+         [&](const fs::path&) { recording->finish({2024, 5, 6, 14, 5, 0}); }},
+        {"the start's finish of a recording cut short",
+         [&](const fs::path& folder) { std::ofstream(folder / "h1a.hr", std::ios::binary) << bytesOf(recordingWords(10)); },
+         [&](const fs::path& folder) { FinishInterruptedRecordings(folder, names); }},
+    };
+    for (const Finish& f : finishes) {
+        SCOPED_TRACE(f.what);
+        int writes = -1;
+        for (int killAfter = 0; writes < 0 && killAfter < 50; ++killAfter) {
+            SCOPED_TRACE("killed after write " + std::to_string(killAfter));
+            test::TempDir dir;
+            writes = runKilledAfterWrite(killAfter, [&] { f.prepare(dir.path()); }, [&] { f.act(dir.path()); });
+            if (writes == -3) GTEST_SKIP() << "no tracing of system calls on this machine";
+            ASSERT_NE(writes, -2) << "the child failed";
+            const std::vector<InterruptedRecording> done = FinishInterruptedRecordings(dir.path(), names);
+            EXPECT_FALSE(fs::exists(dir / "h1a.hr"));
+            ASSERT_TRUE(fs::exists(dir / "h1a.hrm"));
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+            const Opened o = open(dir / "h1a.hrm");
+            EXPECT_EQ(o.samples, points);
+            EXPECT_EQ(o.comment.size(), 17 + name.size()) << o.comment;
+            EXPECT_EQ(o.comment.substr(std::min<size_t>(17, o.comment.size())), name);
+            if (writes >= 0) EXPECT_TRUE(done.empty()) << "nothing was left to do";
+        }
+        EXPECT_GE(writes, 3) << "the comment, its length and the rename";
+    }
 }
 
 // ---- a disk that fills up ------------------------------------------------------------------
