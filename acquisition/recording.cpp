@@ -166,8 +166,20 @@ void ChannelRecording::start(const RecordingPlan& plan) {
             throw IoError("create", pathForMessage(path), errnoText(errno));
         }
         // Held while the file is open: a start of the program finishes every .hr it finds
-        // in the data folders except the ones a running recording holds.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        // in the data folders except the ones a running recording holds. A file that cannot
+        // be held would be taken for a recording cut short: no recording goes into it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            // Still the empty file made here: it goes. (One that another program holds is
+            // that program's to deal with.)
+            struct stat mine {}, named {};
+            if (e != EWOULDBLOCK && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                mine.st_dev == named.st_dev && mine.st_ino == named.st_ino && named.st_size == 0)
+                ::unlink(path.c_str());
+            ::close(fd);
+            throw IoError("create", pathForMessage(path),
+                          e == EWOULDBLOCK ? std::string("файл занят другой программой") : errnoText(e));
+        }
         std::string bytes;
         for (int16_t w : recordingHeader(plan.parameters, plan.channelValue, 0)) putWord(bytes, w);
         if (!writeAllAt(fd, bytes, 0)) {

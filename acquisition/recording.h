@@ -65,9 +65,9 @@ public:
     ChannelRecording(const ChannelRecording&) = delete;
     ChannelRecording& operator=(const ChannelRecording&) = delete;
 
-    // Creates h<N><letter>.hr, N the next free number of the folder, and writes the header.
-    // Throws IoError (nothing is left open then, and a file whose header did not fit is
-    // removed).
+    // Creates h<N><letter>.hr, N the next free number of the folder, takes its lock and
+    // writes the header. Throws IoError (nothing is left open then; a file that could not be
+    // locked or whose header did not fit is removed).
     void start(const RecordingPlan& plan);
     // Appends one point, written to the file at once. Throws IoError; the file then holds
     // the points written before, whole.
