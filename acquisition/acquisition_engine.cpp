@@ -124,6 +124,18 @@ void AcquisitionEngine::startSoundInput() {
 }
 
 void AcquisitionEngine::create(int levelWidth, int levelHeight) {
+    // A second program in the start folder would number its files from the same data
+    // folders and take the first one's recordings for recordings cut short: it says so,
+    // at once (there is no window to wait for), and touches no file.
+    if (!folderLock_.take(env_.start.root())) {
+        refused_ = true;
+        MessageRequest r;
+        r.kind = MessageKind::Error;
+        r.text = RU("Программа приема сигналов уже работает в папке ") + textFromPath(env_.start.root()) +
+                 RU(".\nВторая копия программы не запускается.");
+        env_.dialogs.message(r);
+        return;
+    }
     deferMessages_ = true;
     state_.display = {};
     // The program rewrites files in the start folder (vk7.dat, calibrvk) and in \space\ (the
@@ -221,6 +233,7 @@ void AcquisitionEngine::finishInterruptedRecordings() {
 }
 
 bool AcquisitionEngine::close() {
+    if (refused_) return true;
     if (isRecording(1) || isRecording(2)) {
         if (!env_.dialogs.confirm(RU("Запись сигналов не окончена. Остановить ее?"))) return false;
         stopAllRecordings();
@@ -237,10 +250,12 @@ bool AcquisitionEngine::close() {
         env_.input.close();
         inputOpen_ = false;
     }
+    folderLock_.release();
     return true;
 }
 
 void AcquisitionEngine::destroy() {
+    if (refused_) return;
     // A command sent just before (a pair switch, the reference zero) must reach the box
     // before its output stops; a command that played long ago keeps no one waiting.
     for (int waited = 0; waited < kCommandPlayWaitMs && !hooks_->commandsPlayed(); waited += 10)

@@ -15,6 +15,7 @@
 #include "acquisition/level_scale.h"
 #include "acquisition/recording.h"
 #include "acquisition/regime.h"
+#include "acquisition/start_folder_lock.h"
 #include "common/clock.h"
 #include "common/paths.h"
 #include "platform/dialogs.h"
@@ -125,8 +126,12 @@ public:
 
     // The main window's creation: reads calibrvk and vk7.dat, opens the input at the
     // file's rate, sets the level scales for images of `levelWidth` x `levelHeight`.
-    // Messages raised here wait for showStartMessages().
+    // Messages raised here wait for showStartMessages(). When another program runs in the
+    // start folder already, it says so at once and does nothing else (startRefused()).
     void create(int levelWidth, int levelHeight);
+    // Another program runs in the start folder: this one touched nothing and ends; its
+    // close and destruction do nothing.
+    bool startRefused() const { return refused_; }
     // Shows the messages raised while the program started (once the main window is up).
     void showStartMessages();
     // The main window's close: asks before stopping running recordings (false: the user
@@ -272,6 +277,9 @@ private:
     bool powerWarned_ = false;
     bool blockErrorReported_ = false;
     bool inputFailureReported_ = false;
+    // Held from the start to the close: one program per start folder.
+    StartFolderLock folderLock_;
+    bool refused_ = false;
     // A settings file that exists but could not be read is not overwritten at close.
     bool keepSettingsFile_ = false;
     bool keepCalibrationFile_ = false;

@@ -376,6 +376,7 @@ void TForm1::FormCreate() {
     Label1->clear();
     Label2->clear();
     engine_->create(Image1->picture().width(), Image1->picture().height());
+    if (engine_->startRefused()) return;  // another program runs in the start folder
     DrawLevelScale(1);
     DrawLevelScale(2);
     Label14->clear();

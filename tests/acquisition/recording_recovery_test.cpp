@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 
 #include "acquisition/acquisition_engine.h"
 #include "acquisition/recording.h"
@@ -205,9 +206,13 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
 }
 
 TEST(InterruptedRecordings, ARecordingThatIsRunningIsLeftAlone) {
-    // Another instance of the program records into the folder: its file is held.
-    test::TempDir dir;
+    // Another program records into the folder (from a start folder of its own that reaches
+    // the same data folders): its file is held.
+    test::TempDir dir, elsewhere;
     writeStartFolder(dir.path());
+    writeStartFolder(elsewhere.path());
+    fs::remove_all(elsewhere / "data");
+    fs::create_directory_symlink(dir / "data", elsewhere / "data");
     Program other(dir.path());
     other.start();
     other.engine.startRecording(1);
@@ -215,12 +220,78 @@ TEST(InterruptedRecordings, ARecordingThatIsRunningIsLeftAlone) {
     const fs::path running = other.engine.recording(1).currentPath();
     const std::string before = readFileBytes(running);
 
-    Program starting(dir.path());
+    Program starting(elsewhere.path());
     starting.start();
     EXPECT_TRUE(starting.dialogs.messageTexts().empty());
     EXPECT_EQ(readFileBytes(running), before);
     other.engine.stopRecording(1);
     EXPECT_TRUE(fs::exists(fs::path(running.string() + "m")));
+}
+
+// Every file and folder below a folder: its size, the time it was last written and a
+// digest of its bytes.
+std::map<std::string, std::string> everyFile(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        const std::string bytes = e.is_regular_file() ? readFileBytes(e.path()) : std::string();
+        files[e.path().lexically_relative(dir).string()] =
+            std::to_string(st.st_size) + " bytes, written " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + ", digest " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+TEST(InterruptedRecordings, ASecondProgramInTheStartFolderSaysTheFirstRunsThereAndTouchesNoFile) {
+    // The first program, in a process of its own, records in the start folder.
+    test::TempDir dir;
+    writeStartFolder(dir.path());
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        Program p(dir.path());
+        p.box.setDetector(0, DetectorScript{0.01, {{5.0, 0.08, 2.0}}});
+        p.start();
+        p.engine.startRecording(1);
+        p.box.run(2.0);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(2);
+        _exit(p.engine.close() ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    // A file that the first has just created and not locked yet.
+    dir.write("data/k2/h1b.hr", "");
+    const auto before = everyFile(dir.path());
+    ASSERT_TRUE(before.count("data/k1/h1a.hr"));
+
+    {
+        Program second(dir.path());
+        second.start();
+        EXPECT_EQ(second.dialogs.messageTexts(),
+                  std::vector<std::string>{RU("Программа приема сигналов уже работает в папке ") + textFromPath(dir.path()) +
+                                           RU(".\nВторая копия программы не запускается.")});
+        EXPECT_FALSE(second.box.isOpen()) << "no input opened";
+        EXPECT_TRUE(second.engine.close());
+    }
+    EXPECT_EQ(everyFile(dir.path()), before) << "the second program touched a file";
+
+    // The first one ends however it ends (here killed): the folder is free again, and the
+    // next start finishes what the first left.
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    Program next(dir.path());
+    next.start();
+    ASSERT_EQ(next.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(next.dialogs.messageTexts()[0].find("\\data\\k1\\h1a.hrm: "), std::string::npos) << next.dialogs.messageTexts()[0];
+    EXPECT_FALSE(fs::exists(dir / "data/k2/h1b.hr"));
+    EXPECT_TRUE(next.engine.close());
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // ---- the start of the program --------------------------------------------------------------
