@@ -30,6 +30,9 @@ struct AlsaSoundInput::Capture {
     std::unique_ptr<SoundBlockQueue> queue;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> overruns{0};
+    // Set by the capture thread before it reports that it ended for good: from then on the
+    // silence watchdog has nothing to say, whenever the report reaches the GUI thread.
+    std::atomic<bool> ended{false};
 
     // Posting to the GUI thread; switched off (under the mutex) before the input is reset,
     // so nothing is posted to an input that is gone.
@@ -94,6 +97,7 @@ void captureLoop(AlsaSoundInput::Capture& c) {
             if (n == -EPIPE) ++c.overruns;
             filled = 0;
             if (snd_pcm_recover(c.pcm, int(n), 1) < 0) {
+                c.ended = true;
                 c.toGui([f = c.failed, what = RU("Устройство ") + c.device + ": " + alsaReason(int(n))] { f(what); });
                 return;
             }
@@ -197,7 +201,7 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
 void AlsaSoundInput::watch() {
     // Watched from the GUI thread: a device may run dry by giving nothing (a read that
     // waits), flat blocks or the same block again.
-    if (!capture_ || stallReported_) return;
+    if (!capture_ || stallReported_ || capture_->ended) return;
     const auto last = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(capture_->lastSound.load()));
     if (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(kStallMs)) return;
     stallReported_ = true;

@@ -556,18 +556,76 @@ TEST_F(EngineTest, BlocksLostDuringARecordingAreCountedAndReportedOnceAtItsEnd) 
     EXPECT_FALSE(outstandingAtMessage);
 }
 
-TEST_F(EngineTest, ALostDeviceGetsOneMessage) {
-    // The capture fails for good; the device then gives no sound either, which the input's
-    // watchdog may still report: that is the same fault and gets no second box.
-    installFiles();
-    start();
-    box.run(0.5);
-    engine.inputFailed(RU("Устройство default: No such device"));
-    engine.inputStalled(RU("Устройство default: нет звука более 2 с"));
-    engine.inputFailed(RU("Устройство default: No such device"));
-    EXPECT_EQ(dialogs.messageTexts(),
-              std::vector<std::string>{RU("Прием сигналов прекращен\nУстройство default: No such device")});
-    ASSERT_TRUE(engine.close());
+TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
+    const std::string lost = RU("Прием сигналов прекращен\nУстройство default: No such device");
+    const std::string noSound = RU("Звуковая карта не дает сигнала\nУстройство default: нет звука более 2 с");
+    const std::string power = RU("Проверьте питание приставки!");
+    struct Program {
+        test::TempDir folder;
+        SimulatedBox box;
+        ScriptedDialogs dialogs;
+        AcquisitionEngine engine;
+        explicit Program(const Clock& clock) : engine({StartFolder(folder.path()), box, dialogs, clock, nullptr}) {
+            folder.write("vk7.dat", kInstalledSettings);
+            folder.write("calibrvk", kInstalledCalibration);
+        }
+        void failed() { engine.inputFailed(RU("Устройство default: No such device")); }
+        void stalled() { engine.inputStalled(RU("Устройство default: нет звука более 2 с")); }
+    };
+    struct Case {
+        const char* what;
+        bool powered;
+        std::function<void(Program&)> events;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"the device fails, then its watchdog", true, [](Program& p) { p.failed(); p.stalled(); p.failed(); }, {lost}},
+        // The watchdog's notice and the failure both come while another box is up: the
+        // notice of the same device goes, the failure waits for the box to close.
+        {"both while a box is up", true,
+         [](Program& p) {
+             p.dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+                 p.stalled();
+                 p.failed();
+                 EXPECT_EQ(p.dialogs.shown().size(), 1u) << "no box on top of another";
+             });
+             p.engine.message(MessageKind::Information, "", "X");
+         },
+         {"X", lost}},
+        {"the watchdog's box is up when the device fails", true,
+         [](Program& p) {
+             p.dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+                 p.failed();
+                 EXPECT_EQ(p.dialogs.shown().size(), 1u) << "no box on top of another";
+             });
+             p.stalled();
+         },
+         {noSound, lost}},
+        // An input that gives nothing: the box without power is asked for once, and the
+        // silence that follows is the same cause.
+        {"an all-zero input", false, [](Program& p) { p.box.run(3.0); p.stalled(); }, {power}},
+        {"silence after the power came", false,
+         [](Program& p) {
+             p.box.run(0.5);
+             p.box.setPower(true);
+             p.box.run(0.5);
+             p.box.setPower(false);
+             p.box.run(2.5);
+             p.stalled();
+         },
+         {power, noSound}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p(clock);
+        p.box.setPower(c.powered);
+        p.engine.create(277, 29);
+        p.engine.showStartMessages();
+        p.box.run(0.2);
+        c.events(p);
+        EXPECT_EQ(p.dialogs.messageTexts(), c.boxes);
+        EXPECT_TRUE(p.engine.close());
+    }
 }
 
 TEST_F(EngineTest, NothingIsDeliveredAfterReset) {

@@ -446,7 +446,9 @@ TEST(InterruptedRecordings, AFinishKilledAfterAnyOfItsWritesComesBackWithEveryPo
             EXPECT_EQ(o.samples, points);
             EXPECT_EQ(o.comment.size(), 17 + name.size()) << o.comment;
             EXPECT_EQ(o.comment.substr(std::min<size_t>(17, o.comment.size())), name);
-            if (writes >= 0) EXPECT_TRUE(done.empty()) << "nothing was left to do";
+            if (writes >= 0) {
+                EXPECT_TRUE(done.empty()) << "nothing was left to do";
+            }
         }
         EXPECT_GE(writes, 3) << "the comment, its length and the rename";
     }
@@ -504,9 +506,9 @@ TEST(InterruptedRecordings, AFailedWriteKeepsEveryPointWrittenAndTheNextStartFin
             ASSERT_EQ(p.dialogs.messageTexts().size(), 1u);
             const std::string text = p.dialogs.messageTexts()[0];
             if (c.points == 0) {
-                EXPECT_NE(text.find(RU("Запись канала остановлена: не записано ни одной точки.")), std::string::npos) << text;
+                EXPECT_NE(text.find(RU("Запись канала А остановлена: не записано ни одной точки.")), std::string::npos) << text;
             } else {
-                EXPECT_NE(text.find(RU("Файл h1a.hr (") + countText(c.points, RU("точка"), RU("точки"), RU("точек")) +
+                EXPECT_NE(text.find(RU("Файл \\data\\k1\\h1a.hr (") + countText(c.points, RU("точка"), RU("точки"), RU("точек")) +
                                     RU(") не удалось закончить: он будет закончен при следующем запуске программы.")),
                           std::string::npos)
                     << text;
@@ -655,7 +657,7 @@ TEST(InterruptedRecordings, ASmallFileSystemThatFillsUpLosesNoPoint) {
         GTEST_SKIP() << "no mount namespace for a tmpfs here; the file size limit cases cover the full disk";
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const std::string first = readFileBytes(dir / "first.txt");
-    EXPECT_NE(first.find(RU("Запись канала остановлена. Файл h1a.hr (")), std::string::npos) << first;
+    EXPECT_NE(first.find(RU("Запись канала А остановлена. Файл \\data\\k1\\h1a.hr (")), std::string::npos) << first;
     EXPECT_NE(first.find(RU("не удалось закончить: он будет закончен при следующем запуске программы.")), std::string::npos);
     ASSERT_TRUE(fs::exists(dir / "cut.hr"));
     const std::vector<int16_t> recorded = pointsOf(readWords(dir / "cut.hr"));
