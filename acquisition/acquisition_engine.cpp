@@ -298,10 +298,13 @@ void AcquisitionEngine::destroy() {
 
 bool AcquisitionEngine::isRecording(int channel) const { return recordings_[size_t(channel - 1)].recording(); }
 
-void AcquisitionEngine::startRecording(int channel) {
-    if (isRecording(channel)) return;
+bool AcquisitionEngine::startRecording(int channel) {
+    if (isRecording(channel)) return true;
     // No recording while the calibration's setup is open: the inputs may be on a reference.
-    if (state_.calibrationState != 0) return;
+    if (state_.calibrationState != 0) {
+        message(MessageKind::Information, "", RU("Идет калибровка: запись не начата."));
+        return false;
+    }
     const size_t i = size_t(channel - 1);
     RecordingPlan plan;
     plan.folder = regime_.dataFolderPath(channel);
@@ -315,6 +318,7 @@ void AcquisitionEngine::startRecording(int channel) {
     recordings_[i].start(plan);
     state_.display[i].progressText.clear();
     recordingStarted(channel);
+    return true;
 }
 
 void AcquisitionEngine::stopRecording(int channel) {

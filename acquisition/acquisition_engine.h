@@ -171,9 +171,10 @@ public:
     // any other path as it is.
     std::string shownPath(const fs::path& path) const;
 
-    // F10 / F11 and the start tone; a channel that records already goes on. Throws IoError
-    // when the file cannot be created (nothing records then).
-    void startRecording(int channel);
+    // F10 / F11 and the start tone; a channel that records already goes on (true). While the
+    // calibration's setup is open nothing starts and the user is told why (false). Throws
+    // IoError when the file cannot be created (nothing records then).
+    bool startRecording(int channel);
     // The stop buttons and the planned count: the file gets its comment and its .hrm name.
     void stopRecording(int channel);
     void stopAllRecordings();

@@ -369,9 +369,11 @@ TEST_F(EngineTest, SetupPanelStatesAndTheirGuards) {
     EXPECT_EQ(engine.state().calibrationState, 1);
     EXPECT_EQ(engine.state().correctionEnabled, (std::array<bool, 4>{true, true, false, false}));
 
-    // A manual start is refused while the setup is open.
-    engine.startRecording(1);
+    // A manual start is refused while the setup is open, and the engine says why.
+    EXPECT_FALSE(engine.startRecording(1));
     EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Идет калибровка: запись не начата.")});
+    dialogs.clear();
 
     // An invalid reference voltage: the message, the setup stays in state 1, "X" closes it.
     for (const char* text : {"0.1", "abc", "-2"}) {
