@@ -321,6 +321,20 @@ bool AcquisitionEngine::startRecording(int channel) {
     return true;
 }
 
+void AcquisitionEngine::startByTone(int channel) {
+    const size_t i = size_t(channel - 1);
+    if (toneStartFailed_[i]) return;
+    try {
+        startRecording(channel);
+    } catch (const std::exception& e) {
+        // Said once; the tone, which lasts for many blocks, does not try again until it has
+        // ended, and the block goes on for the other channel.
+        toneStartFailed_[i] = true;
+        message(MessageKind::Error, "",
+                describe(e) + "\n" + RU("Запись канала ") + channelLetter(channel) + RU(" по сигналу старта не начата."));
+    }
+}
+
 void AcquisitionEngine::stopRecording(int channel) {
     const size_t i = size_t(channel - 1);
     ChannelRecording& r = recordings_[i];
@@ -700,7 +714,8 @@ void AcquisitionEngine::processChannel(int channel, const ChannelScan& scan) {
         d.frequencyText.clear();
     } else {
         const double hz = 1.0 / period * 1000.0;
-        if (autoStartWanted(period, v, state_.calibrationState, isRecording(channel), on)) startRecording(channel);
+        if (autoStartWanted(period, v, state_.calibrationState, isRecording(channel), on)) startByTone(channel);
+        if (hz <= kAutoStartHz) toneStartFailed_[i] = false;
         d.frequencyText = fixedText(hz / 1000.0, 8, 2) + RU(" кГц");
     }
 

@@ -259,6 +259,9 @@ private:
     void showPendingMessages();
     // The letter of channel 1 or 2 in the current pair: А, В, C or D.
     std::string channelLetter(int channel) const;
+    // The start tone's start: tried once per tone; a failure is reported once and the other
+    // channel's block goes on.
+    void startByTone(int channel);
     // A recording stopped by a failure (a point that cannot be written):
     // finished at once with the points written where the disk allows it (else it stays .hr,
     // whole, and the next start finishes it); a file without a point goes. Returns the
@@ -312,6 +315,8 @@ private:
         std::string stopped;
     };
     std::vector<WriteFailure> writeFailures_;
+    // A start by the tone failed: not tried again until the tone has ended.
+    std::array<bool, 2> toneStartFailed_{false, false};
     // Sound (a carrier above the power threshold) since the power check's warning.
     bool soundSincePowerWarning_ = false;
     uint64_t lostSeen_ = 0;

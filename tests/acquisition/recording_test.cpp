@@ -223,6 +223,38 @@ TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFi
     EXPECT_EQ(readWords(dir / "data/k1/h1a.hr").size(), 20u + size_t(points));
 }
 
+// The start tone on a channel whose recording cannot start: the other channel's recording
+// gets its point from every block, the failure is said once and not tried again while the
+// tone lasts; the next tone starts the recording once it can.
+TEST_F(RecordingEngineTest, AStartThatFailsOnOneChannelCostsTheOtherNothing) {
+    dir.write("data/k1", "not a folder");
+    box.setDetector(1, DetectorScript{0.01, {}});
+    box.addStartTone(0, 1.0, 4.0);
+    box.addStartTone(0, 6.0, 6.5);
+    start(rsv("A", "B", 600, 600, "k1", "k2"));
+    engine.startRecording(2);
+    const uint64_t from = box.deliveredBlocks();
+    box.run(2.0);
+    EXPECT_FALSE(engine.isRecording(1));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(dialogs.messageTexts()[0].find("\\data\\k1"), std::string::npos) << dialogs.messageTexts()[0];
+    EXPECT_NE(dialogs.messageTexts()[0].find(RU("Запись канала А по сигналу старта не начата.")), std::string::npos);
+    // The folder becomes usable while the tone goes on: the tone does not try again.
+    fs::remove(dir / "data/k1");
+    fs::create_directories(dir / "data/k1");
+    box.run(3.0);
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_EQ(uint64_t(engine.recording(2).recordedCount()), box.deliveredBlocks() - from) << "a point from every block";
+    EXPECT_NE(engine.display(2).progressText, "");
+    EXPECT_EQ(dialogs.messageTexts().size(), 1u);
+    // The next tone starts channel 1.
+    box.run(2.0);
+    EXPECT_TRUE(engine.isRecording(1));
+    EXPECT_EQ(uint64_t(engine.recording(2).recordedCount()), box.deliveredBlocks() - from);
+    EXPECT_EQ(dialogs.messageTexts().size(), 1u);
+    engine.stopAllRecordings();
+}
+
 TEST_F(RecordingEngineTest, TheCalibrationAndThePairSwitchWaitForBothChannels) {
     start(rsv("A", "B", 600, 600, "k1", "k2"));
     engine.startRecording(1);
