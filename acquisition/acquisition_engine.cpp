@@ -305,6 +305,11 @@ bool AcquisitionEngine::startRecording(int channel) {
         message(MessageKind::Information, "", RU("Идет калибровка: запись не начата."));
         return false;
     }
+    // Nor once the input has stopped: no point would come.
+    if (inputLost_) {
+        message(MessageKind::Information, "", RU("Прием сигналов прекращен: запись не начата."));
+        return false;
+    }
     const size_t i = size_t(channel - 1);
     RecordingPlan plan;
     plan.folder = regime_.dataFolderPath(channel);
@@ -610,6 +615,10 @@ void AcquisitionEngine::blockFilled(const int16_t* frames, int frameCount) {
     // any message box of its own is shown: the input goes on under a modal box (the blocks
     // arriving meanwhile are processed by the box's event loop), so a recording loses no
     // point to a box. A failure is reported once and the acquisition goes on.
+    if (inputLost_) {  // nothing more is measured once the input has stopped
+        env_.input.requeue();
+        return;
+    }
     const bool outer = !inBlock_;
     inBlock_ = true;
     try {
@@ -630,9 +639,20 @@ void AcquisitionEngine::blockFilled(const int16_t* frames, int frameCount) {
 void AcquisitionEngine::inputFailed(const std::string& what) {
     if (inputFailureReported_) return;
     inputFailureReported_ = true;
+    inputLost_ = true;
+    // Each running recording ends at once with the points it has, as after a failed write.
+    std::string text = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\n") + what;
+    for (int ch = 1; ch <= 2; ++ch)
+        if (isRecording(ch)) text += "\n" + stopAfterFailure(ch);
+    // Nothing shown stands for a live value any more.
+    for (size_t i = 0; i < 2; ++i) {
+        state_.display[i] = ChannelDisplay{};
+        state_.periodMs[i] = 0;
+    }
+    if (observer_) observer_();
     // The same device giving no sound is this cause: a notice of it not shown yet goes.
     std::erase_if(pending_, [](const PendingMessage& m) { return m.cause == Cause::NoSound; });
-    message(MessageKind::Error, RU("Не открывается зв. карта"), RU("Прием сигналов прекращен\n") + what);
+    message(MessageKind::Error, RU("Прием сигналов прекращен"), text);
 }
 
 void AcquisitionEngine::inputStalled(const std::string& what) {

@@ -172,8 +172,8 @@ public:
     std::string shownPath(const fs::path& path) const;
 
     // F10 / F11 and the start tone; a channel that records already goes on (true). While the
-    // calibration's setup is open nothing starts and the user is told why (false). Throws
-    // IoError when the file cannot be created (nothing records then).
+    // calibration's setup is open or after the input stopped, nothing starts and the user is
+    // told why (false). Throws IoError when the file cannot be created (nothing records then).
     bool startRecording(int channel);
     // The stop buttons and the planned count: the file gets its comment and its .hrm name.
     void stopRecording(int channel);
@@ -245,6 +245,8 @@ public:
     bool correctTimeScale(double startSec, double endSec, const std::string& trueMinutesText);
     // Whether the input opened; the error kind when it did not.
     SoundOpenError inputError() const { return inputError_; }
+    // The input stopped for good while the program ran (the device was lost).
+    bool inputLost() const { return inputLost_; }
 
 private:
     // Why a message is shown, where one cause may raise more than one.
@@ -262,7 +264,7 @@ private:
     // The start tone's start: tried once per tone; a failure is reported once and the other
     // channel's block goes on.
     void startByTone(int channel);
-    // A recording stopped by a failure (a point that cannot be written):
+    // A recording stopped by a failure (a point that cannot be written, the input lost):
     // finished at once with the points written where the disk allows it (else it stays .hr,
     // whole, and the next start finishes it); a file without a point goes. Returns the
     // sentence that says so, for the failure's box.
@@ -319,6 +321,7 @@ private:
     std::array<bool, 2> toneStartFailed_{false, false};
     // Sound (a carrier above the power threshold) since the power check's warning.
     bool soundSincePowerWarning_ = false;
+    bool inputLost_ = false;
     uint64_t lostSeen_ = 0;
     bool stallReported_ = false;
     bool powerWarned_ = false;

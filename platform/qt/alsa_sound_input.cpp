@@ -163,10 +163,10 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
             Qt::QueuedConnection);
     };
     capture->failed = [this](const std::string& what) {
-        // The capture has ended for good: the watchdog would only add a second message
-        // about the same lost device.
-        watchdog_.stop();
-        if (receiver_) receiver_->inputFailed(what);
+        // The capture has ended for good. The blocks it captured before are delivered first:
+        // they are sound, and a recording takes their points.
+        pendingFailure_ = what;
+        reportFailureOnceDrained();
     };
     Capture* c = capture.get();
     capture->queue = std::make_unique<SoundBlockQueue>(SoundBlockQueue::holdBlocks(rate), [this, c] {
@@ -214,12 +214,31 @@ void AlsaSoundInput::deliver() {
 }
 
 void AlsaSoundInput::requeue() {
-    if (capture_) capture_->queue->handBack();
+    if (!capture_) return;
+    capture_->queue->handBack();
+    if (pendingFailure_) {
+        const unsigned generation = generation_;
+        QMetaObject::invokeMethod(
+            &context_, [this, generation] {
+                if (generation == generation_) reportFailureOnceDrained();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void AlsaSoundInput::reportFailureOnceDrained() {
+    if (!capture_ || !pendingFailure_ || capture_->queue->waiting() > 0 || capture_->queue->outstanding()) return;
+    const std::string what = *pendingFailure_;
+    pendingFailure_.reset();
+    // The watchdog would only add a second message about the same lost device.
+    watchdog_.stop();
+    if (receiver_) receiver_->inputFailed(what);
 }
 
 void AlsaSoundInput::reset() {
     ++generation_;  // deliveries already posted find nothing to do
     watchdog_.stop();
+    pendingFailure_.reset();
     if (!capture_) return;
     std::shared_ptr<Capture> c = std::move(capture_);
     c->silence();

@@ -558,8 +558,63 @@ TEST_F(EngineTest, BlocksLostDuringARecordingAreCountedAndReportedOnceAtItsEnd) 
     EXPECT_FALSE(outstandingAtMessage);
 }
 
+const std::string kChannelSettings =
+    "0\r\nA\r\nB\r\n1800\r\n1800\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n\r\n\r\n1\r\n1\r\n\r\n\r\nkanal1\r\nkanal2\r\n";
+
+TEST_F(EngineTest, ALostDeviceStopsEveryRecordingAtOnceAndSaysSoInOneBox) {
+    installFiles();
+    dir.write("space/rsv.dat", kChannelSettings);
+    box.setDetector(0, DetectorScript{0.02, {}});
+    box.setDetector(1, DetectorScript{0.01, {}});
+    start();
+    box.run(0.5);
+    engine.startRecording(1);
+    box.run(0.5);
+    engine.startRecording(2);
+    box.run(1.0);
+    const int points1 = engine.recording(1).recordedCount(), points2 = engine.recording(2).recordedCount();
+    ASSERT_GT(points1, points2);
+    ASSERT_NE(engine.display(1).valueText, "");
+
+    // The capture ends for good (every read fails): both recordings end at once with their
+    // points, and one box says why and what was saved.
+    int shownAtBox = -1;
+    dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+        shownAtBox = engine.isRecording(1) || engine.isRecording(2) || !engine.display(1).valueText.empty();
+    });
+    engine.inputFailed(RU("Устройство default: Ошибка ввода/вывода"));
+    EXPECT_EQ(shownAtBox, 0) << "the window shows that nothing records before the box comes";
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_FALSE(engine.isRecording(2));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].message.caption, RU("Прием сигналов прекращен"));
+    EXPECT_EQ(dialogs.shown()[0].message.kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.shown()[0].message.text,
+              RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: Ошибка ввода/вывода\n") +
+                  RU("Запись канала А остановлена. Файл \\data\\kanal1\\h1a.hrm сохранен: ") +
+                  countText(points1, RU("точка"), RU("точки"), RU("точек")) + ".\n" +
+                  RU("Запись канала В остановлена. Файл \\data\\kanal2\\h1b.hrm сохранен: ") +
+                  countText(points2, RU("точка"), RU("точки"), RU("точек")) + ".");
+    for (const auto& [file, points] : {std::pair{"data/kanal1/h1a.hrm", points1}, std::pair{"data/kanal2/h1b.hrm", points2}}) {
+        const ChromatogramWords w = readChromatogramWords(dir / file);
+        EXPECT_EQ(w.sampleCount(), points) << file;
+        EXPECT_EQ(w.words[14], 18) << "finished with its comment";
+    }
+    // Nothing shown stands for a live value.
+    for (int ch = 1; ch <= 2; ++ch) {
+        const ChannelDisplay& d = engine.display(ch);
+        EXPECT_EQ(d.valueText + d.adcText + d.frequencyText + d.noiseText + d.progressText, "") << ch;
+        EXPECT_EQ(d.barWidth, 0);
+    }
+    // No recording starts without an input; the engine says why.
+    EXPECT_FALSE(engine.startRecording(1));
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Прием сигналов прекращен: запись не начата."));
+    ASSERT_TRUE(engine.close());
+}
+
 TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
-    const std::string lost = RU("Прием сигналов прекращен\nУстройство default: No such device");
+    const std::string lost = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: No such device");
     const std::string noSound = RU("Звуковая карта не дает сигнала\nУстройство default: нет звука более 2 с");
     const std::string power = RU("Проверьте питание приставки!");
     struct Program {
