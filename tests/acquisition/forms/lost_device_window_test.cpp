@@ -44,8 +44,10 @@ public:
         dir.write("asound.conf", "pcm.!default {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n infile \"" +
                                      d + "/in.fifo\"\n format \"raw\"\n}\n");
         mkfifo((d + "/in.fifo").c_str(), 0600);
-        // Held open: the device's reads wait for what is fed.
-        writer_ = ::open((d + "/in.fifo").c_str(), O_RDWR);
+        // Held open: the device's reads wait for what is fed. Large enough to take all that
+        // is fed at once where the system allows it; what does not fit is left out (the
+        // device is lost before it would need it).
+        writer_ = ::open((d + "/in.fifo").c_str(), O_RDWR | O_NONBLOCK);
         fcntl(writer_, F_SETPIPE_SZ, 1 << 20);
         if (const char* old = std::getenv("ALSA_CONFIG_PATH")) oldPath_ = old;
         setenv("ALSA_CONFIG_PATH", (d + "/asound.conf").c_str(), 1);
@@ -62,7 +64,7 @@ public:
     // `blocks` blocks of a 4 kHz carrier of 10000 ADC units on both channels.
     void feed(int blocks) {
         const auto samples = test::sineFrames(44100, 2, blocks * 2048, 4000, 5000, false);
-        ASSERT_EQ(::write(writer_, samples.data(), samples.size() * 2), ssize_t(samples.size() * 2));
+        ASSERT_GT(::write(writer_, samples.data(), samples.size() * 2), 0);
     }
 
     test::TempDir dir;
