@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "acquisition/channel_view.h"
+#include "acquisition/recording_recovery.h"
 #include "common/cp1251.h"
 #include "common/errors.h"
 #include "common/files.h"
@@ -45,21 +46,58 @@ void AcquisitionEngine::message(MessageKind kind, const std::string& caption, co
     r.buttons = MessageButtons::Ok;
     r.caption = caption;
     r.text = text;
-    if (deferMessages_)
-        startMessages_.push_back(std::move(r));
-    else if (inBlock_)
-        blockMessages_.push_back(std::move(r));
-    else
-        env_.dialogs.message(r);
+    queueMessage(std::move(r), Cause::Other);
 }
 
-void AcquisitionEngine::reportFailure(const std::exception& e) { message(MessageKind::Error, "", describe_(e)); }
+void AcquisitionEngine::queueMessage(MessageRequest r, Cause cause) {
+    if (deferMessages_) {
+        startMessages_.push_back(std::move(r));
+        return;
+    }
+    pending_.push_back({std::move(r), cause});
+    if (!inBlock_) showPendingMessages();
+}
+
+void AcquisitionEngine::showPendingMessages() {
+    // A box is modal: while it is up, the blocks, the timers and the failures of the input
+    // go on in its event loop, and what they have to say waits for it to close.
+    if (showing_) return;
+    showing_ = true;
+    while (!pending_.empty()) {
+        const MessageRequest r = std::move(pending_.front().request);
+        pending_.erase(pending_.begin());
+        env_.dialogs.message(r);
+    }
+    showing_ = false;
+}
+
+std::string AcquisitionEngine::shownPath(const fs::path& path) const {
+    const fs::path relative = path.lexically_normal().lexically_relative(env_.start.root().lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return textFromPath(path);
+    std::string text;
+    for (const fs::path& name : relative)
+        if (name != ".") text += "\\" + textFromPath(name);
+    return text.empty() ? "\\" : text;
+}
+
+std::string AcquisitionEngine::describe(const std::exception& e) const {
+    if (const auto* io = dynamic_cast<const IoError*>(&e))
+        return describe_(IoError(io->operation(), toUtf8(shownPath(fs::path(io->path()))), io->detail()));
+    return describe_(e);
+}
+
+void AcquisitionEngine::reportFailure(const std::exception& e) { message(MessageKind::Error, "", describe(e)); }
 
 void AcquisitionEngine::showStartMessages() {
     deferMessages_ = false;
-    std::vector<MessageRequest> pending = std::move(startMessages_);
+    for (MessageRequest& r : startMessages_) pending_.push_back({std::move(r), Cause::Other});
     startMessages_.clear();
-    for (const auto& r : pending) env_.dialogs.message(r);
+    showPendingMessages();
+}
+
+std::string AcquisitionEngine::channelLetter(int channel) const {
+    if (state_.channelPairAB) return channel == 1 ? RU("А") : RU("В");
+    return channel == 1 ? "C" : "D";
 }
 
 // ---- start and close -----------------------------------------------------------------
@@ -73,12 +111,12 @@ void AcquisitionEngine::loadSettingsFiles() {
             auto lines = readLinesIfExists(path, kSettingsLineLength);
             if (!lines)
                 message(MessageKind::Warning, "",
-                        RU("Нет файла ") + textFromPath(path) + "\n" + RU("Приняты значения по умолчанию."));
+                        RU("Нет файла ") + shownPath(path) + "\n" + RU("Приняты значения по умолчанию."));
             return lines;
         } catch (const std::exception& e) {
             keep = true;
             message(MessageKind::Error, "",
-                    describe_(e) + "\n" + RU("Приняты значения по умолчанию, файл при выходе не перезаписывается."));
+                    describe(e) + "\n" + RU("Приняты значения по умолчанию, файл при выходе не перезаписывается."));
             return std::nullopt;
         }
     };
@@ -123,6 +161,18 @@ void AcquisitionEngine::startSoundInput() {
 }
 
 void AcquisitionEngine::create(int levelWidth, int levelHeight) {
+    // A second program in the start folder would number its files from the same data
+    // folders and take the first one's recordings for recordings cut short: it says so,
+    // at once (there is no window to wait for), and touches no file.
+    if (!folderLock_.take(env_.start.root())) {
+        refused_ = true;
+        MessageRequest r;
+        r.kind = MessageKind::Error;
+        r.text = RU("Программа приема сигналов уже работает в папке ") + textFromPath(env_.start.root()) +
+                 RU(".\nВторая копия программы не запускается.");
+        env_.dialogs.message(r);
+        return;
+    }
     deferMessages_ = true;
     state_.display = {};
     // The program rewrites files in the start folder (vk7.dat, calibrvk) and in \space\ (the
@@ -192,13 +242,7 @@ void AcquisitionEngine::finishInterruptedRecordings() {
     }
 
     // One message for all of them.
-    const fs::path root = env_.start.root();
-    // Written as the program's messages write paths below the start folder ("\data\kanal1\h1a.hrm").
-    auto shown = [&](const fs::path& p) {
-        std::string text;
-        for (const fs::path& name : p.lexically_relative(root)) text += "\\" + textFromPath(name);
-        return text;
-    };
+    auto shown = [&](const fs::path& p) { return shownPath(p); };
     std::string finished, failed;
     for (const InterruptedRecording& r : all) {
         const std::string points = countText(r.points, RU("точка"), RU("точки"), RU("точек"));
@@ -220,6 +264,7 @@ void AcquisitionEngine::finishInterruptedRecordings() {
 }
 
 bool AcquisitionEngine::close() {
+    if (refused_) return true;
     if (isRecording(1) || isRecording(2)) {
         if (!env_.dialogs.confirm(RU("Запись сигналов не окончена. Остановить ее?"))) return false;
         stopAllRecordings();
@@ -236,10 +281,12 @@ bool AcquisitionEngine::close() {
         env_.input.close();
         inputOpen_ = false;
     }
+    folderLock_.release();
     return true;
 }
 
 void AcquisitionEngine::destroy() {
+    if (refused_) return;
     // A command sent just before (a pair switch, the reference zero) must reach the box
     // before its output stops; a command that played long ago keeps no one waiting.
     for (int waited = 0; waited < kCommandPlayWaitMs && !hooks_->commandsPlayed(); waited += 10)
@@ -251,10 +298,18 @@ void AcquisitionEngine::destroy() {
 
 bool AcquisitionEngine::isRecording(int channel) const { return recordings_[size_t(channel - 1)].recording(); }
 
-void AcquisitionEngine::startRecording(int channel) {
-    if (isRecording(channel)) return;
+bool AcquisitionEngine::startRecording(int channel) {
+    if (isRecording(channel)) return true;
     // No recording while the calibration's setup is open: the inputs may be on a reference.
-    if (state_.calibrationState != 0) return;
+    if (state_.calibrationState != 0) {
+        message(MessageKind::Information, "", RU("Идет калибровка: запись не начата."));
+        return false;
+    }
+    // Nor once the input has stopped: no point would come.
+    if (inputLost_) {
+        message(MessageKind::Information, "", RU("Прием сигналов прекращен: запись не начата."));
+        return false;
+    }
     const size_t i = size_t(channel - 1);
     RecordingPlan plan;
     plan.folder = regime_.dataFolderPath(channel);
@@ -268,29 +323,71 @@ void AcquisitionEngine::startRecording(int channel) {
     recordings_[i].start(plan);
     state_.display[i].progressText.clear();
     recordingStarted(channel);
+    return true;
+}
+
+void AcquisitionEngine::startByTone(int channel) {
+    const size_t i = size_t(channel - 1);
+    if (toneStartFailed_[i]) return;
+    try {
+        startRecording(channel);
+    } catch (const std::exception& e) {
+        // Said once; the tone, which lasts for many blocks, does not try again until it has
+        // ended, and the block goes on for the other channel.
+        toneStartFailed_[i] = true;
+        message(MessageKind::Error, "",
+                describe(e) + "\n" + RU("Запись канала ") + channelLetter(channel) + RU(" по сигналу старта не начата."));
+    }
 }
 
 void AcquisitionEngine::stopRecording(int channel) {
     const size_t i = size_t(channel - 1);
     ChannelRecording& r = recordings_[i];
     if (!r.recording()) return;
-    ChannelRecording::Finished finished;
+    std::string text;
+    MessageKind kind = MessageKind::Warning;
     try {
-        finished = r.finish(env_.clock.now());
+        const ChannelRecording::Finished finished = r.finish(env_.clock.now());
         if (!finished.renamed)
-            message(MessageKind::Warning, "",
-                    RU("Файл ") + r.fileName() + RU("m уже существует. Запись сохранена в файле ") + r.fileName() + ".");
+            text = RU("Файл ") + shownPath(r.currentPath()) + RU("m уже существует. Запись сохранена в файле ") +
+                   shownPath(r.currentPath()) + ".";
     } catch (const std::exception& e) {
         // The comment did not fit (a full disk): the file keeps its points as .hr.
-        message(MessageKind::Error, "", describe_(e) + "\n" + unfinishedFileText(r));
-        finished = {r.currentPath(), false};
+        text = describe(e) + "\n" + unfinishedFileText(r);
+        kind = MessageKind::Error;
     }
-    recordingFinished(channel, finished);
+    // One box for the end of the recording.
+    const std::string lost = recordingFinished(channel);
+    if (!lost.empty()) text += (text.empty() ? "" : "\n") + lost;
+    if (!text.empty()) message(kind, "", text);
 }
 
-std::string AcquisitionEngine::unfinishedFileText(const ChannelRecording& r) {
-    return RU("Файл ") + r.fileName() + " (" + countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) +
+std::string AcquisitionEngine::unfinishedFileText(const ChannelRecording& r) const {
+    return RU("Файл ") + shownPath(r.currentPath()) + " (" +
+           countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) +
            RU(") не удалось закончить: он будет закончен при следующем запуске программы.");
+}
+
+std::string AcquisitionEngine::stopAfterFailure(int channel) {
+    ChannelRecording& r = recordings_[size_t(channel - 1)];
+    std::string text = RU("Запись канала ") + channelLetter(channel) + RU(" остановлена");
+    if (r.recordedCount() == 0) {
+        r.abandon();
+        std::error_code ignored;
+        fs::remove(r.currentPath(), ignored);
+        text += RU(": не записано ни одной точки.");
+    } else {
+        try {
+            const ChannelRecording::Finished finished = r.finish(env_.clock.now());
+            text += RU(". Файл ") + shownPath(finished.file) + RU(" сохранен: ") +
+                    countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) + ".";
+        } catch (const std::exception&) {
+            text += ". " + unfinishedFileText(r);
+        }
+    }
+    const std::string lost = recordingFinished(channel);
+    if (!lost.empty()) text += " " + lost + ".";
+    return text;
 }
 
 void AcquisitionEngine::writePoint(int channel, int16_t point) {
@@ -299,33 +396,42 @@ void AcquisitionEngine::writePoint(int channel, int16_t point) {
     try {
         r.writePoint(point);
     } catch (const std::exception& e) {
-        // This channel stops, the other one goes on. Its file is finished at once with the
-        // points written so far where the disk allows that; otherwise it stays .hr, whole,
-        // and the next start finishes it. A file without a point goes.
-        std::string text = describe_(e) + "\n" + RU("Запись канала остановлена");
-        ChannelRecording::Finished finished{r.currentPath(), false};
-        if (r.recordedCount() == 0) {
-            r.abandon();
-            std::error_code ignored;
-            fs::remove(r.currentPath(), ignored);
-            text += RU(": не записано ни одной точки.");
-        } else {
-            try {
-                finished = r.finish(env_.clock.now());
-                text += RU(". Файл ") + textFromPath(finished.file.filename()) + RU(" сохранен: ") +
-                        countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) + ".";
-            } catch (const std::exception&) {
-                text += ". " + unfinishedFileText(r);
-            }
-        }
-        message(MessageKind::Error, "", text);
-        recordingFinished(channel, finished);
+        // This channel stops, the other one goes on. The failures of a block (a full disk
+        // stops both channels at once) are said in one box at its end.
+        WriteFailure f;
+        if (const auto* io = dynamic_cast<const IoError*>(&e))
+            f.io = std::make_unique<IoError>(io->operation(), toUtf8(shownPath(fs::path(io->path()))), io->detail());
+        else
+            f.text = describe(e);
+        f.stopped = stopAfterFailure(channel);
+        writeFailures_.push_back(std::move(f));
         return;
     }
     const double minutes = r.recordedCount() / state_.settings.pointsPerSecond / 60.0;
     state_.display[i].progressText =
         fixedText(minutes, 7, 2) + "/" + std::string(trimBlanks(recordTimeMinutesText(r.plan().recordTimeSec))) + RU(" мин");
     if (r.planReached()) stopRecording(channel);
+}
+
+void AcquisitionEngine::reportWriteFailures() {
+    if (writeFailures_.empty()) return;
+    std::vector<WriteFailure> failures = std::move(writeFailures_);
+    writeFailures_.clear();
+    // Files that failed alike (a full disk) are named together under one cause.
+    bool alike = true;
+    for (const WriteFailure& f : failures)
+        alike = alike && f.io && f.io->operation() == failures[0].io->operation() &&
+                f.io->detail() == failures[0].io->detail();
+    std::string text;
+    if (alike) {
+        std::string paths;
+        for (const WriteFailure& f : failures) paths += (paths.empty() ? "" : "\n") + f.io->path();
+        text = describe_(IoError(failures[0].io->operation(), paths, failures[0].io->detail()));
+    } else {
+        for (const WriteFailure& f : failures) text += (text.empty() ? "" : "\n") + (f.io ? describe_(*f.io) : f.text);
+    }
+    for (const WriteFailure& f : failures) text += "\n" + f.stopped;
+    message(MessageKind::Error, "", text);
 }
 
 void AcquisitionEngine::takeLostBlocks() {
@@ -346,18 +452,15 @@ void AcquisitionEngine::recordingStarted(int channel) {
     state_.recordingLost[i] = 0;
 }
 
-void AcquisitionEngine::recordingFinished(int channel, const ChannelRecording::Finished& finished) {
-    (void)finished;
+std::string AcquisitionEngine::recordingFinished(int channel) {
     const size_t i = size_t(channel - 1);
-    if (!state_.countingLoss[i]) return;
+    if (!state_.countingLoss[i]) return {};
     takeLostBlocks();
     state_.countingLoss[i] = false;
-    if (state_.recordingLost[i] > 0) {
-        const auto n = int64_t(state_.recordingLost[i]);
-        message(MessageKind::Warning, "",
-                RU("При записи ") + std::string(russianPlural(n, RU("потеряна"), RU("потеряно"), RU("потеряно"))) + " " +
-                    countText(n, RU("точка"), RU("точки"), RU("точек")));
-    }
+    if (state_.recordingLost[i] == 0) return {};
+    const auto n = int64_t(state_.recordingLost[i]);
+    return RU("При записи ") + std::string(russianPlural(n, RU("потеряна"), RU("потеряно"), RU("потеряно"))) + " " +
+           countText(n, RU("точка"), RU("точки"), RU("точек"));
 }
 
 std::string AcquisitionEngine::inputDiagnosticsText() const {
@@ -512,6 +615,10 @@ void AcquisitionEngine::blockFilled(const int16_t* frames, int frameCount) {
     // any message box of its own is shown: the input goes on under a modal box (the blocks
     // arriving meanwhile are processed by the box's event loop), so a recording loses no
     // point to a box. A failure is reported once and the acquisition goes on.
+    if (inputLost_) {  // nothing more is measured once the input has stopped
+        env_.input.requeue();
+        return;
+    }
     const bool outer = !inBlock_;
     inBlock_ = true;
     try {
@@ -526,25 +633,38 @@ void AcquisitionEngine::blockFilled(const int16_t* frames, int frameCount) {
     if (outer) inBlock_ = false;
     env_.input.requeue();
     if (observer_) observer_();
-    if (!outer) return;
-    while (!blockMessages_.empty()) {
-        MessageRequest r = std::move(blockMessages_.front());
-        blockMessages_.erase(blockMessages_.begin());
-        env_.dialogs.message(r);
-    }
+    if (outer) showPendingMessages();
 }
 
 void AcquisitionEngine::inputFailed(const std::string& what) {
     if (inputFailureReported_) return;
     inputFailureReported_ = true;
-    message(MessageKind::Error, RU("Не открывается зв. карта"), RU("Прием сигналов прекращен\n") + what);
+    inputLost_ = true;
+    // Each running recording ends at once with the points it has, as after a failed write.
+    std::string text = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\n") + what;
+    for (int ch = 1; ch <= 2; ++ch)
+        if (isRecording(ch)) text += "\n" + stopAfterFailure(ch);
+    // Nothing shown stands for a live value any more.
+    for (size_t i = 0; i < 2; ++i) {
+        state_.display[i] = ChannelDisplay{};
+        state_.periodMs[i] = 0;
+    }
+    if (observer_) observer_();
+    // The same device giving no sound is this cause: a notice of it not shown yet goes.
+    std::erase_if(pending_, [](const PendingMessage& m) { return m.cause == Cause::NoSound; });
+    message(MessageKind::Error, RU("Прием сигналов прекращен"), text);
 }
 
 void AcquisitionEngine::inputStalled(const std::string& what) {
-    // A capture that failed gives no sound either: that cause has had its message.
+    // A capture that failed gives no sound either: that cause has had its message. So has an
+    // input that has given nothing since the power check asked for the box's power.
     if (stallReported_ || inputFailureReported_) return;
     stallReported_ = true;
-    message(MessageKind::Warning, "", RU("Звуковая карта не дает сигнала\n") + what);
+    if (powerWarned_ && !soundSincePowerWarning_) return;
+    MessageRequest r;
+    r.kind = MessageKind::Warning;
+    r.text = RU("Звуковая карта не дает сигнала\n") + what;
+    queueMessage(std::move(r), Cause::NoSound);
 }
 
 void AcquisitionEngine::processInputBuffer(const int16_t* frames) {
@@ -554,6 +674,8 @@ void AcquisitionEngine::processInputBuffer(const int16_t* frames) {
     if (a1 < kPowerThreshold && a2 < kPowerThreshold && !state_.firstBufferDone && !powerWarned_) {
         powerWarned_ = true;
         message(MessageKind::Warning, "", RU("Проверьте питание приставки!"));
+    } else if (powerWarned_ && (a1 >= kPowerThreshold || a2 >= kPowerThreshold)) {
+        soundSincePowerWarning_ = true;
     }
 
     if (state_.calibrationState == 2 && state_.calibrationBufferCount > 10) {
@@ -575,6 +697,7 @@ void AcquisitionEngine::processInputBuffer(const int16_t* frames) {
 
     processChannel(1, scans[0]);
     processChannel(2, scans[1]);
+    reportWriteFailures();
     finishNoiseWindow();
     state_.firstBufferDone = true;
     if (++state_.calibrationBufferCount > 250) state_.calibrationBufferCount = 0;
@@ -611,7 +734,8 @@ void AcquisitionEngine::processChannel(int channel, const ChannelScan& scan) {
         d.frequencyText.clear();
     } else {
         const double hz = 1.0 / period * 1000.0;
-        if (autoStartWanted(period, v, state_.calibrationState, isRecording(channel), on)) startRecording(channel);
+        if (autoStartWanted(period, v, state_.calibrationState, isRecording(channel), on)) startByTone(channel);
+        if (hz <= kAutoStartHz) toneStartFailed_[i] = false;
         d.frequencyText = fixedText(hz / 1000.0, 8, 2) + RU(" кГц");
     }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "acquisition/level_scale.h"
 #include "acquisition/recording.h"
 #include "acquisition/regime.h"
+#include "acquisition/start_folder_lock.h"
 #include "common/clock.h"
+#include "common/errors.h"
 #include "common/paths.h"
 #include "platform/dialogs.h"
 #include "platform/sound_input.h"
@@ -125,8 +128,12 @@ public:
 
     // The main window's creation: reads calibrvk and vk7.dat, opens the input at the
     // file's rate, sets the level scales for images of `levelWidth` x `levelHeight`.
-    // Messages raised here wait for showStartMessages().
+    // Messages raised here wait for showStartMessages(). When another program runs in the
+    // start folder already, it says so at once and does nothing else (startRefused()).
     void create(int levelWidth, int levelHeight);
+    // Another program runs in the start folder: this one touched nothing and ends; its
+    // close and destruction do nothing.
+    bool startRefused() const { return refused_; }
     // Shows the messages raised while the program started (once the main window is up).
     void showStartMessages();
     // The main window's close: asks before stopping running recordings (false: the user
@@ -152,13 +159,22 @@ public:
     // buffers, else nothing.
     std::string outputDiagnosticsText() const;
 
-    // A message box for the engine and its hooks. Raised while a block is processed, it is
-    // shown once the block has been handed back, so that the input goes on under it.
+    // A message box for the engine, its hooks and the windows. Raised while a block is
+    // processed, it is shown once the block has been handed back, so that the input goes on
+    // under it; raised while a box is up, it comes when that box is closed: one box at a time.
     void message(MessageKind kind, const std::string& caption, const std::string& text);
+    // The box for a failure of an action: files below the start folder are named as the
+    // program writes its paths (\data\kanal1\h1a.hrm).
+    void reportFailure(const std::exception& e);
+    std::string describe(const std::exception& e) const;
+    // A file or folder below the start folder as the messages write it ("\data\kanal1\h1a.hrm");
+    // any other path as it is.
+    std::string shownPath(const fs::path& path) const;
 
-    // F10 / F11 and the start tone; a channel that records already goes on. Throws IoError
-    // when the file cannot be created (nothing records then).
-    void startRecording(int channel);
+    // F10 / F11 and the start tone; a channel that records already goes on (true). While the
+    // calibration's setup is open or after the input stopped, nothing starts and the user is
+    // told why (false). Throws IoError when the file cannot be created (nothing records then).
+    bool startRecording(int channel);
     // The stop buttons and the planned count: the file gets its comment and its .hrm name.
     void stopRecording(int channel);
     void stopAllRecordings();
@@ -229,9 +245,32 @@ public:
     bool correctTimeScale(double startSec, double endSec, const std::string& trueMinutesText);
     // Whether the input opened; the error kind when it did not.
     SoundOpenError inputError() const { return inputError_; }
+    // The input stopped for good while the program ran (the device was lost).
+    bool inputLost() const { return inputLost_; }
 
 private:
-    void reportFailure(const std::exception& e);
+    // Why a message is shown, where one cause may raise more than one.
+    enum class Cause { Other, NoSound };
+    struct PendingMessage {
+        MessageRequest request;
+        Cause cause = Cause::Other;
+    };
+    void queueMessage(MessageRequest r, Cause cause);
+    // Shows the waiting messages one after the other, unless a box is up already (its
+    // caller shows them when it closes).
+    void showPendingMessages();
+    // The letter of channel 1 or 2 in the current pair: А, В, C or D.
+    std::string channelLetter(int channel) const;
+    // The start tone's start: tried once per tone; a failure is reported once and the other
+    // channel's block goes on.
+    void startByTone(int channel);
+    // A recording stopped by a failure (a point that cannot be written, the input lost):
+    // finished at once with the points written where the disk allows it (else it stays .hr,
+    // whole, and the next start finishes it); a file without a point goes. Returns the
+    // sentence that says so, for the failure's box.
+    std::string stopAfterFailure(int channel);
+    // The failed writes of one block in one box.
+    void reportWriteFailures();
     void loadSettingsFiles();
     void writeSettingsFiles();
     void startSoundInput();
@@ -242,9 +281,11 @@ private:
     // counted for it, and at its end a loss is reported once ("При записи потеряно 3
     // точки"). Calling either twice does no harm.
     void recordingStarted(int channel);
-    void recordingFinished(int channel, const ChannelRecording::Finished& finished);
-    // "Файл h1a.hr (N точек) не удалось закончить: ..." for a recording whose finish failed.
-    static std::string unfinishedFileText(const ChannelRecording& r);
+    // Returns the sentence on the points lost ("При записи потеряно 3 точки"), or nothing.
+    std::string recordingFinished(int channel);
+    // "Файл \data\k1\h1a.hr (N точек) не удалось закончить: ..." for a recording whose
+    // finish failed.
+    std::string unfinishedFileText(const ChannelRecording& r) const;
     // At the start: finishes the recordings cut short in the data folders of both pairs'
     // regimes and says once which files it finished.
     void finishInterruptedRecordings();
@@ -266,12 +307,29 @@ private:
     bool deferMessages_ = false;
     std::vector<MessageRequest> startMessages_;
     bool inBlock_ = false;
-    std::vector<MessageRequest> blockMessages_;
+    std::vector<PendingMessage> pending_;
+    bool showing_ = false;
+    // The points of a block that could not be written: what failed and what became of the
+    // channel's recording.
+    struct WriteFailure {
+        std::unique_ptr<IoError> io;  // null for another failure
+        std::string text;             // the failure's own text otherwise
+        std::string stopped;
+    };
+    std::vector<WriteFailure> writeFailures_;
+    // A start by the tone failed: not tried again until the tone has ended.
+    std::array<bool, 2> toneStartFailed_{false, false};
+    // Sound (a carrier above the power threshold) since the power check's warning.
+    bool soundSincePowerWarning_ = false;
+    bool inputLost_ = false;
     uint64_t lostSeen_ = 0;
     bool stallReported_ = false;
     bool powerWarned_ = false;
     bool blockErrorReported_ = false;
     bool inputFailureReported_ = false;
+    // Held from the start to the close: one program per start folder.
+    StartFolderLock folderLock_;
+    bool refused_ = false;
     // A settings file that exists but could not be read is not overwritten at close.
     bool keepSettingsFile_ = false;
     bool keepCalibrationFile_ = false;

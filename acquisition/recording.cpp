@@ -31,27 +31,6 @@ void putWord(std::string& bytes, int16_t w) {
     bytes += static_cast<char>(u >> 8);
 }
 
-bool existsNoCase(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    return fs::exists(findNoCase(folder, name), ec);
-}
-
-// Renames without replacing an existing file: false when `to` exists.
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (existsNoCase(to.parent_path(), textFromPath(to.filename()))) return false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    const int e = errno;
-    if (e == EEXIST) return false;
-    if (e != EINVAL && e != ENOSYS) throw IoError("rename", pathForMessage(from), errnoText(e));
-    // A file system without the no-replace rename: a hard link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        throw IoError("rename", pathForMessage(from), errnoText(errno));
-    }
-    ::unlink(from.c_str());
-    return true;
-}
-
 }  // namespace
 
 std::array<int16_t, 20> recordingHeader(const std::array<int16_t, 12>& p, double r, int commentLength) {
@@ -113,7 +92,15 @@ bool writeAllAt(int fd, const std::string& bytes, off_t offset) {
     return true;
 }
 
-// Makes a rename in `dir` durable (some file systems cannot sync a folder: no failure).
+off_t pointsEnd(int32_t points) { return off_t(2 * kHeaderWords) + 2 * off_t(points); }
+
+bool existsNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    return fs::exists(findNoCase(folder, name), ec);
+}
+
+}  // namespace
+
 void syncFolder(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -121,29 +108,43 @@ void syncFolder(const fs::path& dir) {
     ::close(fd);
 }
 
-off_t pointsEnd(int32_t points) { return off_t(2 * kHeaderWords) + 2 * off_t(points); }
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (existsNoCase(to.parent_path(), textFromPath(to.filename()))) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    const int e = errno;
+    if (e == EEXIST) return false;
+    if (e != EINVAL && e != ENOSYS) throw IoError("rename", pathForMessage(from), errnoText(e));
+    // A file system without the no-replace rename: a hard link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        throw IoError("rename", pathForMessage(from), errnoText(errno));
+    }
+    ::unlink(from.c_str());
+    return true;
+}
 
-// The comment and the last word 0 appended after `points` points, then w14 set to the
-// comment's length, each step flushed to the disk before the next, so that a file cut
-// short at any moment is either unfinished (w14 0, the points) or finished whole. On a
-// failure the file is cut back to its points (w14 stays 0) and IoError is thrown.
-void appendTail(int fd, const fs::path& path, int32_t points, const std::string& comment) {
+void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std::string& comment) {
     std::string tail;
     for (char c : comment) putWord(tail, static_cast<int16_t>(static_cast<uint8_t>(c)));
     putWord(tail, 0);
     std::string length;
     putWord(length, static_cast<int16_t>(comment.size()));
-    if (!writeAllAt(fd, tail, pointsEnd(points)) || ::fdatasync(fd) != 0 ||
-        !writeAllAt(fd, length, 2 * hw::CommentLength) || ::fsync(fd) != 0) {
+    // The length first: a file cut short after it holds w14 and its points with no comment
+    // after them, which reads as not finished (the comment is looked for where w14 says,
+    // and points are no comment), so that the next start finishes it with every point. The
+    // other order would leave a comment that w14 does not count, read back as points.
+    if (!writeAllAt(fd, length, 2 * hw::CommentLength) || ::fdatasync(fd) != 0 ||
+        !writeAllAt(fd, tail, pointsEnd(points)) || ::fsync(fd) != 0) {
         const int e = errno;
-        const std::string zero(2, '\0');
-        writeAllAt(fd, zero, 2 * hw::CommentLength);
-        (void)!::ftruncate(fd, pointsEnd(points));
+        // Back to the points as written. Should the cut fail, w14 stays: what follows the
+        // points is then no comment of this program and reads as points, as above.
+        if (::ftruncate(fd, pointsEnd(points)) == 0) {
+            const std::string zero(2, '\0');
+            writeAllAt(fd, zero, 2 * hw::CommentLength);
+        }
         throw IoError("write", pathForMessage(path), errnoText(e));
     }
 }
-
-}  // namespace
 
 ChannelRecording::~ChannelRecording() { abandon(); }
 
@@ -165,8 +166,20 @@ void ChannelRecording::start(const RecordingPlan& plan) {
             throw IoError("create", pathForMessage(path), errnoText(errno));
         }
         // Held while the file is open: a start of the program finishes every .hr it finds
-        // in the data folders except the ones a running recording holds.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        // in the data folders except the ones a running recording holds. A file that cannot
+        // be held would be taken for a recording cut short: no recording goes into it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            // Still the empty file made here: it goes. (One that another program holds is
+            // that program's to deal with.)
+            struct stat mine {}, named {};
+            if (e != EWOULDBLOCK && ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                mine.st_dev == named.st_dev && mine.st_ino == named.st_ino && named.st_size == 0)
+                ::unlink(path.c_str());
+            ::close(fd);
+            throw IoError("create", pathForMessage(path),
+                          e == EWOULDBLOCK ? std::string("файл занят другой программой") : errnoText(e));
+        }
         std::string bytes;
         for (int16_t w : recordingHeader(plan.parameters, plan.channelValue, 0)) putWord(bytes, w);
         if (!writeAllAt(fd, bytes, 0)) {
@@ -210,7 +223,7 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     const int fd = fd_;
     fd_ = -1;
     try {
-        appendTail(fd, path_, recordedCount_, recordingComment(at, plan_.channelName));
+        appendRecordingTail(fd, path_, recordedCount_, recordingComment(at, plan_.channelName));
     } catch (...) {
         ::close(fd);
         throw;
@@ -219,7 +232,7 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     const fs::path finished = plan_.folder / (fileName_ + "m");
     bool renamed = false;
     try {
-        renamed = renameNoReplace(path_, finished);
+        renamed = renameWithoutReplacing(path_, finished);
     } catch (...) {
         ::close(fd);
         throw;
@@ -229,129 +242,6 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     syncFolder(plan_.folder);
     path_ = finished;
     return {path_, true};
-}
-
-// ---- recordings cut short -----------------------------------------------------------------
-
-namespace {
-
-// The letter of a name h<digits><letter>.hr (any case), or 0 when the name is not one.
-char interruptedRecordingLetter(const std::string& name) {
-    if (name.size() < 6) return 0;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(name[0]) != 'h' || lower(name[name.size() - 3]) != '.' || lower(name[name.size() - 2]) != 'h' ||
-        lower(name[name.size() - 1]) != 'r')
-        return 0;
-    const char letter = lower(name[name.size() - 4]);
-    if (letter < 'a' || letter > 'z') return 0;
-    for (size_t k = 1; k + 4 < name.size(); ++k)
-        if (name[k] < '0' || name[k] > '9') return 0;
-    return letter;
-}
-
-LocalDateTime localTimeOf(const struct timespec& t) {
-    std::tm tm{};
-    const time_t seconds = t.tv_sec;
-    localtime_r(&seconds, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-// Whether the words after the points hold a comment this program wrote: w14 characters of
-// the form "dd.mm.yyyy HH:MM name" and the last word 0. (A file of an older program that
-// set w14 when the recording started has points there, never such a text.)
-bool hasFinishedTail(const std::vector<int16_t>& words) {
-    const int n = int(words.size());
-    if (n < kHeaderWords + 1) return false;
-    const int c = words[hw::CommentLength];
-    if (c < 17 || words[hw::StoredPeaks] != 0 || kHeaderWords + c + 1 > n || words.back() != 0) return false;
-    std::string text;
-    for (int k = n - 1 - c; k < n - 1; ++k) {
-        if (words[size_t(k)] < 0 || words[size_t(k)] > 255) return false;
-        text += char(words[size_t(k)]);
-    }
-    auto digit = [&](size_t k) { return text[k] >= '0' && text[k] <= '9'; };
-    return digit(0) && digit(1) && text[2] == '.' && digit(3) && digit(4) && text[5] == '.' && digit(9) &&
-           text[10] == ' ' && digit(11) && digit(12) && text[13] == ':' && digit(14) && digit(15) && text[16] == ' ';
-}
-
-InterruptedRecording finishOne(const fs::path& folder, const std::string& name, char letter,
-                               const std::function<std::string(char)>& channelName, bool& skipped) {
-    InterruptedRecording r;
-    r.file = folder / name;
-    skipped = false;
-    const int fd = ::open(r.file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        r.failure = errnoText(errno);
-        return r;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // A running recording (of this program or another one) holds its file.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        skipped = true;
-        return r;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        skipped = true;
-        return r;
-    }
-    const off_t size = st.st_size;
-    if (size <= off_t(2 * kHeaderWords)) {
-        if (::unlink(r.file.c_str()) == 0)
-            r.removed = true;
-        else
-            r.failure = errnoText(errno);
-        return r;
-    }
-    try {
-        if (size % 2 != 0 && ::ftruncate(fd, size - 1) != 0) throw IoError("write", pathForMessage(r.file), errnoText(errno));
-        const std::vector<int16_t> words = readWords(r.file);
-        if (hasFinishedTail(words)) {
-            r.points = int32_t(words.size()) - kHeaderWords - 1 - words[hw::CommentLength];
-        } else {
-            r.points = int32_t(words.size()) - kHeaderWords;
-            appendTail(fd, r.file, r.points, recordingComment(localTimeOf(st.st_mtim), channelName(letter)));
-        }
-        // The finished name is the found one with "m" in its case; when that is taken
-        // (a model written meanwhile), the next free number.
-        const bool upper = name.back() == 'R';
-        fs::path target = folder / (name + (upper ? "M" : "m"));
-        bool renamed = renameNoReplace(r.file, target);
-        for (int attempt = 0; attempt < 100 && !renamed; ++attempt) {
-            target = folder / ("h" + intText(NextChromatogramNumber(folder, letter)) + letter + ".hrm");
-            renamed = renameNoReplace(r.file, target);
-        }
-        if (!renamed) throw IoError("rename", pathForMessage(r.file), "no free file name");
-        syncFolder(folder);
-        r.finished = target;
-    } catch (const std::exception& e) {
-        const auto* io = dynamic_cast<const IoError*>(&e);
-        r.failure = io && !io->detail().empty() ? io->detail() : e.what();
-    }
-    return r;
-}
-
-}  // namespace
-
-std::vector<InterruptedRecording> FinishInterruptedRecordings(const fs::path& folder,
-                                                              const std::function<std::string(char letter)>& channelName) {
-    std::vector<std::pair<std::string, char>> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (const char letter = interruptedRecordingLetter(name)) found.emplace_back(name, letter);
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<InterruptedRecording> done;
-    for (const auto& [name, letter] : found) {
-        bool skipped = false;
-        InterruptedRecording r = finishOne(folder, name, letter, channelName, skipped);
-        if (!skipped) done.push_back(std::move(r));
-    }
-    return done;
 }
 
 // ---- preview ---------------------------------------------------------------------------

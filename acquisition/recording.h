@@ -1,14 +1,13 @@
 // Recording of one channel into a chromatogram file: h<N><letter>.hr in the channel's data
 // folder, created with its 20-word header, one word per input block written at once,
-// finished with the comment "date time name" and the last word 0 and renamed to .hrm; the
-// finishing of recordings that were cut short. Also the preview: the growing (or
-// finished) file read back as points for the channel views.
+// finished with the comment "date time name" and the last word 0 and renamed to .hrm. Also
+// the preview: the growing (or finished) file read back as points for the channel views.
+// (Recordings cut short are finished by recording_recovery.h with the same steps.)
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,22 @@ std::string recordingComment(const LocalDateTime& at, const std::string& channel
 // The planned count: record time x points per second, rounded halves to even.
 int32_t plannedPointCount(uint16_t recordTimeSec, double pointsPerSecond);
 
+// The steps of finishing a recording's file, shared by the recording and by the start that
+// finishes recordings cut short.
+//
+// Sets w14 of the open file `fd` to the comment's length, then writes the comment (one word
+// per character) and the last word 0 after `points` points, each step flushed to the disk
+// before the next: a file cut short between the two holds its points and a w14 with no
+// comment after them, which reads as not finished, and the next start finishes it with every
+// point. On a failure the file is cut back to its points, w14 0, and IoError (naming `path`)
+// is thrown.
+void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std::string& comment);
+// Renames `from` to `to` without ever replacing a file: false when `to` exists (in any case).
+// Throws IoError on another failure.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to);
+// Makes a rename in `dir` durable (a file system that cannot sync a folder: no failure).
+void syncFolder(const fs::path& dir);
+
 // One channel's recording. Not copyable: it owns the open file.
 class ChannelRecording {
 public:
@@ -50,9 +65,9 @@ public:
     ChannelRecording(const ChannelRecording&) = delete;
     ChannelRecording& operator=(const ChannelRecording&) = delete;
 
-    // Creates h<N><letter>.hr, N the next free number of the folder, and writes the header.
-    // Throws IoError (nothing is left open then, and a file whose header did not fit is
-    // removed).
+    // Creates h<N><letter>.hr, N the next free number of the folder, takes its lock and
+    // writes the header. Throws IoError (nothing is left open then; a file that could not be
+    // locked or whose header did not fit is removed).
     void start(const RecordingPlan& plan);
     // Appends one point, written to the file at once. Throws IoError; the file then holds
     // the points written before, whole.
@@ -63,11 +78,10 @@ public:
         fs::path file;        // where the recording now is
         bool renamed = false; // false: a file of the .hrm name existed, the .hr was kept
     };
-    // Appends the comment and the last word, sets w14 from the comment written (each step
-    // flushed to the disk), closes the file and renames it to .hrm without ever replacing a
-    // file. Throws IoError; the file is closed in any case, and when the comment could not
-    // be written (a full disk) it is left as recorded, .hr with its points, which the next
-    // start of the program finishes.
+    // Sets w14 and appends the comment and the last word (appendRecordingTail), closes the
+    // file and renames it to .hrm without ever replacing a file. Throws IoError; the file is
+    // closed in any case, and when the comment could not be written (a full disk) it is left
+    // as recorded, .hr with its points, which the next start of the program finishes.
     Finished finish(const LocalDateTime& at);
     // Closes the file as it is (after a failure).
     void abandon();
@@ -88,27 +102,6 @@ private:
     fs::path path_;
     int32_t recordedCount_ = 0;
 };
-
-// A recording that was cut short (the program killed, the power gone, a disk that was
-// full when the recording ended) and what the start of the program did with it.
-struct InterruptedRecording {
-    fs::path file;           // the h<N><letter>.hr found
-    fs::path finished;       // the .hrm it became; empty when it stays as it is
-    int32_t points = 0;      // the points it holds
-    bool removed = false;    // it held no point (not even a whole header) and was removed
-    std::string failure;     // why it could not be finished (it stays .hr, whole)
-};
-
-// Finishes every h<N><letter>.hr in `folder` (any case) that no running recording holds:
-// a half-written last point is dropped, the comment of the channel (`channelName` of the
-// file's letter) with the time the file was last written and the last word 0 are appended
-// after the points as written, w14 is set, and the file is renamed to .hrm, under the next
-// free number when that name is taken: no file is ever replaced. A file whose comment was
-// written already (only its rename was missing) is only renamed. A file without a point
-// is removed. Returns what was done, file by file; a folder that cannot be listed gives
-// nothing.
-std::vector<InterruptedRecording> FinishInterruptedRecordings(const fs::path& folder,
-                                                              const std::function<std::string(char letter)>& channelName);
 
 // The preview of a channel's file: its points at a width that keeps them within 32768.
 struct ChannelPreview {

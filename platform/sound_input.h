@@ -28,7 +28,7 @@ public:
     // The memory stays valid until the block is handed back with SoundInput::requeue().
     virtual void blockFilled(const int16_t* frames, int frameCount) = 0;
     // The capture stopped for good after it had started (device lost); `what` says why.
-    // Called at most once per open.
+    // Called at most once per open, once every block captured before has been delivered.
     virtual void inputFailed(const std::string& what) { (void)what; }
     // The device has given no sound for a while although it is open (the end of a
     // file-backed device, a sound server that stopped, a cable pulled); `what` names it.

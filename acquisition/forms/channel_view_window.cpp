@@ -108,7 +108,16 @@ ChannelViewWindow::~ChannelViewWindow() {
     keyPreview_ = nullptr;
 }
 
-void ChannelViewWindow::guard(const std::function<void()>& action) { guarded(dialogs_, action); }
+void ChannelViewWindow::guard(const std::function<void()>& action) {
+    // The engine's box: files named as the program writes its paths, one box at a time.
+    try {
+        action();
+    } catch (const std::exception& e) {
+        engine_.reportFailure(e);
+    } catch (...) {
+        engine_.message(MessageKind::Error, "", RU("Неизвестная ошибка"));
+    }
+}
 
 int32_t ChannelViewWindow::recordingEndSec() const {
     const ChannelPreview& p = engine_.preview(channel_);

@@ -365,7 +365,16 @@ void TForm1::ShowAcquisitionHelp() {
     form4_->showPage(acquisitionHelpPage(c));
 }
 
-void TForm1::guard(const std::function<void()>& action) { guarded(dialogs_, action); }
+void TForm1::guard(const std::function<void()>& action) {
+    // The engine's box: files named as the program writes its paths, one box at a time.
+    try {
+        action();
+    } catch (const std::exception& e) {
+        engine_->reportFailure(e);
+    } catch (...) {
+        engine_->message(MessageKind::Error, "", RU("Неизвестная ошибка"));
+    }
+}
 
 void TForm1::FormCreate() {
     StGr1->setColumnWidth(0, 170);
@@ -374,6 +383,7 @@ void TForm1::FormCreate() {
     Label1->clear();
     Label2->clear();
     engine_->create(Image1->picture().width(), Image1->picture().height());
+    if (engine_->startRefused()) return;  // another program runs in the start folder
     DrawLevelScale(1);
     DrawLevelScale(2);
     Label14->clear();
@@ -664,13 +674,8 @@ void TForm1::MMInOpen() {
 // ---- recording -------------------------------------------------------------------------
 
 void TForm1::StartRecording(int channel) {
-    // F10/F11 while the calibration's setup is open: the inputs may be on the reference
-    // voltage, so no recording starts, and the user is told why.
-    if (!engine_->isRecording(channel) && engine_->state().calibrationState != 0) {
-        dialogs_.info(RU("Идет калибровка: запись не начата."));
-        return;
-    }
-    // A failure to create the file is shown by the guard; the controls show what is true.
+    // The engine says why nothing starts (the calibration's setup open, the input stopped);
+    // a failure to create the file is shown by the guard; the controls show what is true.
     struct Show {
         TForm1* f;
         ~Show() { f->ShowRecordingState(); }

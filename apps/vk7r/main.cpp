@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 
     // The four windows, the main one first; they live until the program ends.
     vk7::TForm1 form1(start, input, dialogs, clock, sleep, nullptr, &output);
+    if (form1.engine().startRefused()) return 1;  // the program runs in this folder already
     dialogs.setOwner(&form1);
     vk7::TForm2 form2(form1.engine());
     vk7::TForm3 form3(form1.engine());

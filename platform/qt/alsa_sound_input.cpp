@@ -30,6 +30,9 @@ struct AlsaSoundInput::Capture {
     std::unique_ptr<SoundBlockQueue> queue;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> overruns{0};
+    // Set by the capture thread before it reports that it ended for good: from then on the
+    // silence watchdog has nothing to say, whenever the report reaches the GUI thread.
+    std::atomic<bool> ended{false};
 
     // Posting to the GUI thread; switched off (under the mutex) before the input is reset,
     // so nothing is posted to an input that is gone.
@@ -84,6 +87,13 @@ void captureLoop(AlsaSoundInput::Capture& c) {
         const int w = waitAlsaPcm(c.pcm, c.wakeFd, AlsaSoundInput::kWaitMs);
         if (c.stop) break;
         const snd_pcm_sframes_t n = snd_pcm_readi(c.pcm, block.data() + filled * channels, frames - filled);
+        if (w < 0 && (n == 0 || n == -EAGAIN)) {
+            // A device that cannot be waited for and has nothing to read: the capture has
+            // ended (going on would only spin).
+            c.ended = true;
+            c.toGui([f = c.failed, what = RU("Устройство ") + c.device + ": " + alsaReason(w)] { f(what); });
+            return;
+        }
         if (n == 0 || n == -EAGAIN || (n < 0 && w == 0)) {
             // Ready yet empty (the end of a file-backed device): do not spin.
             if (n == 0 && w > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -94,6 +104,7 @@ void captureLoop(AlsaSoundInput::Capture& c) {
             if (n == -EPIPE) ++c.overruns;
             filled = 0;
             if (snd_pcm_recover(c.pcm, int(n), 1) < 0) {
+                c.ended = true;
                 c.toGui([f = c.failed, what = RU("Устройство ") + c.device + ": " + alsaReason(int(n))] { f(what); });
                 return;
             }
@@ -159,10 +170,10 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
             Qt::QueuedConnection);
     };
     capture->failed = [this](const std::string& what) {
-        // The capture has ended for good: the watchdog would only add a second message
-        // about the same lost device.
-        watchdog_.stop();
-        if (receiver_) receiver_->inputFailed(what);
+        // The capture has ended for good. The blocks it captured before are delivered first:
+        // they are sound, and a recording takes their points.
+        pendingFailure_ = what;
+        reportFailureOnceDrained();
     };
     Capture* c = capture.get();
     capture->queue = std::make_unique<SoundBlockQueue>(SoundBlockQueue::holdBlocks(rate), [this, c] {
@@ -197,7 +208,7 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
 void AlsaSoundInput::watch() {
     // Watched from the GUI thread: a device may run dry by giving nothing (a read that
     // waits), flat blocks or the same block again.
-    if (!capture_ || stallReported_) return;
+    if (!capture_ || stallReported_ || capture_->ended) return;
     const auto last = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(capture_->lastSound.load()));
     if (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(kStallMs)) return;
     stallReported_ = true;
@@ -210,12 +221,31 @@ void AlsaSoundInput::deliver() {
 }
 
 void AlsaSoundInput::requeue() {
-    if (capture_) capture_->queue->handBack();
+    if (!capture_) return;
+    capture_->queue->handBack();
+    if (pendingFailure_) {
+        const unsigned generation = generation_;
+        QMetaObject::invokeMethod(
+            &context_, [this, generation] {
+                if (generation == generation_) reportFailureOnceDrained();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void AlsaSoundInput::reportFailureOnceDrained() {
+    if (!capture_ || !pendingFailure_ || capture_->queue->waiting() > 0 || capture_->queue->outstanding()) return;
+    const std::string what = *pendingFailure_;
+    pendingFailure_.reset();
+    // The watchdog would only add a second message about the same lost device.
+    watchdog_.stop();
+    if (receiver_) receiver_->inputFailed(what);
 }
 
 void AlsaSoundInput::reset() {
     ++generation_;  // deliveries already posted find nothing to do
     watchdog_.stop();
+    pendingFailure_.reset();
     if (!capture_) return;
     std::shared_ptr<Capture> c = std::move(capture_);
     c->silence();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -56,6 +57,8 @@ public:
 private:
     void deliver();
     void watch();
+    // The capture's failure, said once every block captured before it has been delivered.
+    void reportFailureOnceDrained();
 
     std::string device_;
     std::string lastError_;
@@ -74,6 +77,7 @@ private:
     std::atomic<unsigned> generation_{0};
     QTimer watchdog_;
     bool stallReported_ = false;
+    std::optional<std::string> pendingFailure_;
 };
 
 }  // namespace vk7

@@ -369,9 +369,11 @@ TEST_F(EngineTest, SetupPanelStatesAndTheirGuards) {
     EXPECT_EQ(engine.state().calibrationState, 1);
     EXPECT_EQ(engine.state().correctionEnabled, (std::array<bool, 4>{true, true, false, false}));
 
-    // A manual start is refused while the setup is open.
-    engine.startRecording(1);
+    // A manual start is refused while the setup is open, and the engine says why.
+    EXPECT_FALSE(engine.startRecording(1));
     EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Идет калибровка: запись не начата.")});
+    dialogs.clear();
 
     // An invalid reference voltage: the message, the setup stays in state 1, "X" closes it.
     for (const char* text : {"0.1", "abc", "-2"}) {
@@ -556,18 +558,131 @@ TEST_F(EngineTest, BlocksLostDuringARecordingAreCountedAndReportedOnceAtItsEnd) 
     EXPECT_FALSE(outstandingAtMessage);
 }
 
-TEST_F(EngineTest, ALostDeviceGetsOneMessage) {
-    // The capture fails for good; the device then gives no sound either, which the input's
-    // watchdog may still report: that is the same fault and gets no second box.
+const std::string kChannelSettings =
+    "0\r\nA\r\nB\r\n1800\r\n1800\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n\r\n\r\n1\r\n1\r\n\r\n\r\nkanal1\r\nkanal2\r\n";
+
+TEST_F(EngineTest, ALostDeviceStopsEveryRecordingAtOnceAndSaysSoInOneBox) {
     installFiles();
+    dir.write("space/rsv.dat", kChannelSettings);
+    box.setDetector(0, DetectorScript{0.02, {}});
+    box.setDetector(1, DetectorScript{0.01, {}});
     start();
     box.run(0.5);
-    engine.inputFailed(RU("Устройство default: No such device"));
-    engine.inputStalled(RU("Устройство default: нет звука более 2 с"));
-    engine.inputFailed(RU("Устройство default: No such device"));
-    EXPECT_EQ(dialogs.messageTexts(),
-              std::vector<std::string>{RU("Прием сигналов прекращен\nУстройство default: No such device")});
+    engine.startRecording(1);
+    box.run(0.5);
+    engine.startRecording(2);
+    box.run(1.0);
+    const int points1 = engine.recording(1).recordedCount(), points2 = engine.recording(2).recordedCount();
+    ASSERT_GT(points1, points2);
+    ASSERT_NE(engine.display(1).valueText, "");
+
+    // The capture ends for good (every read fails): both recordings end at once with their
+    // points, and one box says why and what was saved.
+    int shownAtBox = -1;
+    dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+        shownAtBox = engine.isRecording(1) || engine.isRecording(2) || !engine.display(1).valueText.empty();
+    });
+    engine.inputFailed(RU("Устройство default: Ошибка ввода/вывода"));
+    EXPECT_EQ(shownAtBox, 0) << "the window shows that nothing records before the box comes";
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_FALSE(engine.isRecording(2));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].message.caption, RU("Прием сигналов прекращен"));
+    EXPECT_EQ(dialogs.shown()[0].message.kind, MessageKind::Error);
+    EXPECT_EQ(dialogs.shown()[0].message.text,
+              RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: Ошибка ввода/вывода\n") +
+                  RU("Запись канала А остановлена. Файл \\data\\kanal1\\h1a.hrm сохранен: ") +
+                  countText(points1, RU("точка"), RU("точки"), RU("точек")) + ".\n" +
+                  RU("Запись канала В остановлена. Файл \\data\\kanal2\\h1b.hrm сохранен: ") +
+                  countText(points2, RU("точка"), RU("точки"), RU("точек")) + ".");
+    for (const auto& [file, points] : {std::pair{"data/kanal1/h1a.hrm", points1}, std::pair{"data/kanal2/h1b.hrm", points2}}) {
+        const ChromatogramWords w = readChromatogramWords(dir / file);
+        EXPECT_EQ(w.sampleCount(), points) << file;
+        EXPECT_EQ(w.words[14], 18) << "finished with its comment";
+    }
+    // Nothing shown stands for a live value.
+    for (int ch = 1; ch <= 2; ++ch) {
+        const ChannelDisplay& d = engine.display(ch);
+        EXPECT_EQ(d.valueText + d.adcText + d.frequencyText + d.noiseText + d.progressText, "") << ch;
+        EXPECT_EQ(d.barWidth, 0);
+    }
+    // No recording starts without an input; the engine says why.
+    EXPECT_FALSE(engine.startRecording(1));
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Прием сигналов прекращен: запись не начата."));
     ASSERT_TRUE(engine.close());
+}
+
+TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
+    const std::string lost = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: No such device");
+    const std::string noSound = RU("Звуковая карта не дает сигнала\nУстройство default: нет звука более 2 с");
+    const std::string power = RU("Проверьте питание приставки!");
+    struct Program {
+        test::TempDir folder;
+        SimulatedBox box;
+        ScriptedDialogs dialogs;
+        AcquisitionEngine engine;
+        explicit Program(const Clock& clock) : engine({StartFolder(folder.path()), box, dialogs, clock, nullptr}) {
+            folder.write("vk7.dat", kInstalledSettings);
+            folder.write("calibrvk", kInstalledCalibration);
+        }
+        void failed() { engine.inputFailed(RU("Устройство default: No such device")); }
+        void stalled() { engine.inputStalled(RU("Устройство default: нет звука более 2 с")); }
+    };
+    struct Case {
+        const char* what;
+        bool powered;
+        std::function<void(Program&)> events;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"the device fails, then its watchdog", true, [](Program& p) { p.failed(); p.stalled(); p.failed(); }, {lost}},
+        // The watchdog's notice and the failure both come while another box is up: the
+        // notice of the same device goes, the failure waits for the box to close.
+        {"both while a box is up", true,
+         [](Program& p) {
+             p.dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+                 p.stalled();
+                 p.failed();
+                 EXPECT_EQ(p.dialogs.shown().size(), 1u) << "no box on top of another";
+             });
+             p.engine.message(MessageKind::Information, "", "X");
+         },
+         {"X", lost}},
+        {"the watchdog's box is up when the device fails", true,
+         [](Program& p) {
+             p.dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+                 p.failed();
+                 EXPECT_EQ(p.dialogs.shown().size(), 1u) << "no box on top of another";
+             });
+             p.stalled();
+         },
+         {noSound, lost}},
+        // An input that gives nothing: the box without power is asked for once, and the
+        // silence that follows is the same cause.
+        {"an all-zero input", false, [](Program& p) { p.box.run(3.0); p.stalled(); }, {power}},
+        {"silence after the power came", false,
+         [](Program& p) {
+             p.box.run(0.5);
+             p.box.setPower(true);
+             p.box.run(0.5);
+             p.box.setPower(false);
+             p.box.run(2.5);
+             p.stalled();
+         },
+         {power, noSound}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p(clock);
+        p.box.setPower(c.powered);
+        p.engine.create(277, 29);
+        p.engine.showStartMessages();
+        p.box.run(0.2);
+        c.events(p);
+        EXPECT_EQ(p.dialogs.messageTexts(), c.boxes);
+        EXPECT_TRUE(p.engine.close());
+    }
 }
 
 TEST_F(EngineTest, NothingIsDeliveredAfterReset) {

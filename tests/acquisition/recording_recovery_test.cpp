@@ -8,16 +8,21 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <fstream>
+#include <map>
 
 #include "acquisition/acquisition_engine.h"
 #include "acquisition/recording.h"
+#include "acquisition/recording_recovery.h"
 #include "chromfile/chromatogram_file.h"
 #include "common/cp1251.h"
 #include "common/files.h"
@@ -122,6 +127,14 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
     const std::string comment = recordingComment(written, name);
     std::vector<int16_t> finishedTail = recordingWords(50, int(comment.size()));
     appendComment(finishedTail, recordingComment({2024, 5, 6, 11, 0, 0}, name));
+    // A finish of an earlier version of the program cut short after the comment, before its
+    // length: the comment carries the time the file was last written.
+    std::vector<int16_t> lengthMissing = recordingWords(25);
+    appendComment(lengthMissing, recordingComment({2024, 5, 6, 13, 45, 0}, name));
+    // Points that happen to spell a comment of another time than the last write stay points.
+    std::vector<int16_t> spelled = recordingWords(25);
+    appendComment(spelled, recordingComment({2024, 5, 6, 11, 0, 0}, name));
+    const std::vector<int16_t> spelledPoints = pointsOf(spelled);
     struct Case {
         const char* what;
         const char* file;
@@ -136,6 +149,9 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
          comment},
         {"finished, only the rename missing", "h7a.hr", bytesOf(finishedTail), "h7a.hrm", pointsOf(recordingWords(50)),
          recordingComment({2024, 5, 6, 11, 0, 0}, name)},
+        {"comment written, its length not", "h14a.hr", bytesOf(lengthMissing), "h14a.hrm", pointsOf(recordingWords(25)),
+         recordingComment({2024, 5, 6, 13, 45, 0}, name)},
+        {"points that spell another time's comment", "h15a.hr", bytesOf(spelled), "h15a.hrm", spelledPoints, comment},
         // An older program set w14 when the recording began: what follows the header is points.
         {"w14 set from the start", "h8a.hr", bytesOf(recordingWords(40, 22)), "h8a.hrm", pointsOf(recordingWords(40)), comment},
         {"upper-case name", "H9A.HR", bytesOf(recordingWords(10)), "H9A.HRM", pointsOf(recordingWords(10)), comment},
@@ -152,6 +168,10 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
     dir.write("H20A.HRM", "model");
     // Names that are no recording are left alone.
     for (const char* other : {"notes.hr", "h.hr", "hxa.hr", "h1.hr", "h1ab.hr"}) dir.write(other, "x");
+    // A rename through a link (a file system without the no-replace rename) cut short between
+    // the link and the removal of the old name: one file under both names.
+    setWritten(dir.write("h16a.hr", bytesOf(finishedTail)), written);
+    ASSERT_EQ(::link((dir / "h16a.hr").c_str(), (dir / "h16a.hrm").c_str()), 0);
 
     const auto names = [](char letter) { return letter == 'a' ? RU("Метан") : letter == 'b' ? RU("Этан") : std::string(); };
     const std::vector<InterruptedRecording> done = FinishInterruptedRecordings(dir.path(), names);
@@ -165,6 +185,9 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
         EXPECT_EQ(o.samples, c.points);
         EXPECT_EQ(o.comment, c.comment);
     }
+    EXPECT_FALSE(fs::exists(dir / "h16a.hr"));
+    EXPECT_EQ(open(dir / "h16a.hrm").samples, pointsOf(recordingWords(50)));
+    EXPECT_FALSE(fs::exists(dir / "h17a.hrm")) << "no second copy";
     EXPECT_EQ(readFileBytes(dir / "H20A.HRM"), "model");
     ASSERT_TRUE(fs::exists(dir / "h21a.hrm"));
     EXPECT_EQ(open(dir / "h21a.hrm").samples, pointsOf(recordingWords(12)));
@@ -176,16 +199,20 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
         finished += !r.finished.empty();
         removed += r.removed;
     }
-    EXPECT_EQ(finished, 7);
+    EXPECT_EQ(finished, 10);
     EXPECT_EQ(removed, 3);
     // A second start finds nothing more to do.
     EXPECT_TRUE(FinishInterruptedRecordings(dir.path(), names).empty());
 }
 
 TEST(InterruptedRecordings, ARecordingThatIsRunningIsLeftAlone) {
-    // Another instance of the program records into the folder: its file is held.
-    test::TempDir dir;
+    // Another program records into the folder (from a start folder of its own that reaches
+    // the same data folders): its file is held.
+    test::TempDir dir, elsewhere;
     writeStartFolder(dir.path());
+    writeStartFolder(elsewhere.path());
+    fs::remove_all(elsewhere / "data");
+    fs::create_directory_symlink(dir / "data", elsewhere / "data");
     Program other(dir.path());
     other.start();
     other.engine.startRecording(1);
@@ -193,12 +220,78 @@ TEST(InterruptedRecordings, ARecordingThatIsRunningIsLeftAlone) {
     const fs::path running = other.engine.recording(1).currentPath();
     const std::string before = readFileBytes(running);
 
-    Program starting(dir.path());
+    Program starting(elsewhere.path());
     starting.start();
     EXPECT_TRUE(starting.dialogs.messageTexts().empty());
     EXPECT_EQ(readFileBytes(running), before);
     other.engine.stopRecording(1);
     EXPECT_TRUE(fs::exists(fs::path(running.string() + "m")));
+}
+
+// Every file and folder below a folder: its size, the time it was last written and a
+// digest of its bytes.
+std::map<std::string, std::string> everyFile(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        const std::string bytes = e.is_regular_file() ? readFileBytes(e.path()) : std::string();
+        files[e.path().lexically_relative(dir).string()] =
+            std::to_string(st.st_size) + " bytes, written " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + ", digest " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+TEST(InterruptedRecordings, ASecondProgramInTheStartFolderSaysTheFirstRunsThereAndTouchesNoFile) {
+    // The first program, in a process of its own, records in the start folder.
+    test::TempDir dir;
+    writeStartFolder(dir.path());
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        Program p(dir.path());
+        p.box.setDetector(0, DetectorScript{0.01, {{5.0, 0.08, 2.0}}});
+        p.start();
+        p.engine.startRecording(1);
+        p.box.run(2.0);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(2);
+        _exit(p.engine.close() ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    // A file that the first has just created and not locked yet.
+    dir.write("data/k2/h1b.hr", "");
+    const auto before = everyFile(dir.path());
+    ASSERT_TRUE(before.count("data/k1/h1a.hr"));
+
+    {
+        Program second(dir.path());
+        second.start();
+        EXPECT_EQ(second.dialogs.messageTexts(),
+                  std::vector<std::string>{RU("Программа приема сигналов уже работает в папке ") + textFromPath(dir.path()) +
+                                           RU(".\nВторая копия программы не запускается.")});
+        EXPECT_FALSE(second.box.isOpen()) << "no input opened";
+        EXPECT_TRUE(second.engine.close());
+    }
+    EXPECT_EQ(everyFile(dir.path()), before) << "the second program touched a file";
+
+    // The first one ends however it ends (here killed): the folder is free again, and the
+    // next start finishes what the first left.
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    Program next(dir.path());
+    next.start();
+    ASSERT_EQ(next.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(next.dialogs.messageTexts()[0].find("\\data\\k1\\h1a.hrm: "), std::string::npos) << next.dialogs.messageTexts()[0];
+    EXPECT_FALSE(fs::exists(dir / "data/k2/h1b.hr"));
+    EXPECT_TRUE(next.engine.close());
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // ---- the start of the program --------------------------------------------------------------
@@ -227,6 +320,138 @@ TEST(InterruptedRecordings, TheStartFinishesTheRecordingsOfBothPairsAndSaysWhich
     Program again(dir.path());
     again.start();
     EXPECT_TRUE(again.dialogs.messageTexts().empty());
+}
+
+// ---- a finish cut short after any of its writes ------------------------------------------------
+
+#if defined(__x86_64__)
+// The system calls that change a file or a folder.
+bool changesAFile(unsigned long long call) {
+    switch (call) {
+        case SYS_write: case SYS_pwrite64: case SYS_writev: case SYS_pwritev: case SYS_pwritev2:
+        case SYS_ftruncate: case SYS_truncate: case SYS_rename: case SYS_renameat: case SYS_renameat2:
+        case SYS_link: case SYS_linkat: case SYS_unlink: case SYS_unlinkat:
+            return true;
+        default:
+            return false;
+    }
+}
+#endif
+
+// Runs `act` in a child process (after `prepare`, in the child too) and kills the child at
+// once after the `killAfter`-th of its calls that changed a file has returned (0: before
+// `act` begins). Returns how many such calls the child made when it ran to its end without
+// being killed, -1 when it was killed, -2 when it failed.
+int runKilledAfterWrite(int killAfter, const std::function<void()>& prepare, const std::function<void()>& act) {
+#if defined(__x86_64__)
+    const pid_t child = fork();
+    if (child < 0) return -2;
+    if (child == 0) {
+        try {
+            prepare();
+        } catch (...) {
+            _exit(3);
+        }
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        try {
+            act();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    auto killChild = [&] {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    };
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -2;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    if (killAfter == 0) return killChild();
+    int writes = 0, signal = 0;
+    bool inside = false;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+        signal = 0;
+        if (waitpid(child, &status, 0) != child) return -2;
+        if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? writes : -2;
+        if (WIFSIGNALED(status)) return -2;
+        if (!WIFSTOPPED(status)) continue;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);
+            continue;
+        }
+        inside = !inside;
+        if (inside) continue;
+        user_regs_struct regs{};
+        ptrace(PTRACE_GETREGS, child, nullptr, &regs);
+        if (!changesAFile(regs.orig_rax) || static_cast<long long>(regs.rax) < 0) continue;
+        if (++writes == killAfter) return killChild();
+    }
+#else
+    (void)killAfter;
+    (void)prepare;
+    (void)act;
+    return -3;
+#endif
+}
+
+TEST(InterruptedRecordings, AFinishKilledAfterAnyOfItsWritesComesBackWithEveryPointAndOneComment) {
+    // The finish of a recording, and the start's own finish of a recording cut short, each
+    // killed right after each of the writes it makes (as a kill or a power loss may cut it):
+    // the next start gives the run as it was recorded, 10 points and one comment.
+    const std::string name = RU("Метан");
+    const std::vector<int16_t> points = pointsOf(recordingWords(10));
+    const auto names = [&](char letter) { return letter == 'a' ? name : std::string(); };
+    struct Finish {
+        const char* what;
+        std::function<void(const fs::path& folder)> prepare;  // in the folder, before the child is traced
+        std::function<void(const fs::path& folder)> act;      // traced
+    };
+    // The recording's child keeps its recording from the preparation to the act.
+    static ChannelRecording* recording = nullptr;
+    const Finish finishes[] = {
+        {"the finish of a recording",
+         [&](const fs::path& folder) {
+             RecordingPlan plan;
+             plan.folder = folder;
+             plan.parameters = {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+             plan.channelName = name;
+             plan.plannedCount = 100;
+             recording = new ChannelRecording;
+             recording->start(plan);
+             for (int16_t p : points) recording->writePoint(p);
+         },
+         [&](const fs::path&) { recording->finish({2024, 5, 6, 14, 5, 0}); }},
+        {"the start's finish of a recording cut short",
+         [&](const fs::path& folder) { std::ofstream(folder / "h1a.hr", std::ios::binary) << bytesOf(recordingWords(10)); },
+         [&](const fs::path& folder) { FinishInterruptedRecordings(folder, names); }},
+    };
+    for (const Finish& f : finishes) {
+        SCOPED_TRACE(f.what);
+        int writes = -1;
+        for (int killAfter = 0; writes < 0 && killAfter < 50; ++killAfter) {
+            SCOPED_TRACE("killed after write " + std::to_string(killAfter));
+            test::TempDir dir;
+            writes = runKilledAfterWrite(killAfter, [&] { f.prepare(dir.path()); }, [&] { f.act(dir.path()); });
+            if (writes == -3) GTEST_SKIP() << "no tracing of system calls on this machine";
+            ASSERT_NE(writes, -2) << "the child failed";
+            const std::vector<InterruptedRecording> done = FinishInterruptedRecordings(dir.path(), names);
+            EXPECT_FALSE(fs::exists(dir / "h1a.hr"));
+            ASSERT_TRUE(fs::exists(dir / "h1a.hrm"));
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+            const Opened o = open(dir / "h1a.hrm");
+            EXPECT_EQ(o.samples, points);
+            EXPECT_EQ(o.comment.size(), 17 + name.size()) << o.comment;
+            EXPECT_EQ(o.comment.substr(std::min<size_t>(17, o.comment.size())), name);
+            if (writes >= 0) {
+                EXPECT_TRUE(done.empty()) << "nothing was left to do";
+            }
+        }
+        EXPECT_GE(writes, 3) << "the comment, its length and the rename";
+    }
 }
 
 // ---- a disk that fills up ------------------------------------------------------------------
@@ -281,9 +506,9 @@ TEST(InterruptedRecordings, AFailedWriteKeepsEveryPointWrittenAndTheNextStartFin
             ASSERT_EQ(p.dialogs.messageTexts().size(), 1u);
             const std::string text = p.dialogs.messageTexts()[0];
             if (c.points == 0) {
-                EXPECT_NE(text.find(RU("Запись канала остановлена: не записано ни одной точки.")), std::string::npos) << text;
+                EXPECT_NE(text.find(RU("Запись канала А остановлена: не записано ни одной точки.")), std::string::npos) << text;
             } else {
-                EXPECT_NE(text.find(RU("Файл h1a.hr (") + countText(c.points, RU("точка"), RU("точки"), RU("точек")) +
+                EXPECT_NE(text.find(RU("Файл \\data\\k1\\h1a.hr (") + countText(c.points, RU("точка"), RU("точки"), RU("точек")) +
                                     RU(") не удалось закончить: он будет закончен при следующем запуске программы.")),
                           std::string::npos)
                     << text;
@@ -432,7 +657,7 @@ TEST(InterruptedRecordings, ASmallFileSystemThatFillsUpLosesNoPoint) {
         GTEST_SKIP() << "no mount namespace for a tmpfs here; the file size limit cases cover the full disk";
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const std::string first = readFileBytes(dir / "first.txt");
-    EXPECT_NE(first.find(RU("Запись канала остановлена. Файл h1a.hr (")), std::string::npos) << first;
+    EXPECT_NE(first.find(RU("Запись канала А остановлена. Файл \\data\\k1\\h1a.hr (")), std::string::npos) << first;
     EXPECT_NE(first.find(RU("не удалось закончить: он будет закончен при следующем запуске программы.")), std::string::npos);
     ASSERT_TRUE(fs::exists(dir / "cut.hr"));
     const std::vector<int16_t> recorded = pointsOf(readWords(dir / "cut.hr"));

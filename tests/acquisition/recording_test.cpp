@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -158,7 +160,7 @@ TEST_F(RecordingEngineTest, AFinishedRecordingNeverReplacesAFileOfItsName) {
     ASSERT_TRUE(fs::exists(dir / "data/k1/h1a.hr"));
     EXPECT_EQ(readWords(dir / "data/k1/h1a.hr")[14], 18) << "finished all the same";
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
-    EXPECT_EQ(dialogs.messageTexts()[0], RU("Файл h1a.hrm уже существует. Запись сохранена в файле h1a.hr."));
+    EXPECT_EQ(dialogs.messageTexts()[0], RU("Файл \\data\\k1\\h1a.hrm уже существует. Запись сохранена в файле \\data\\k1\\h1a.hr."));
     EXPECT_FALSE(engine.isRecording(1));
 }
 
@@ -181,13 +183,78 @@ TEST_F(RecordingEngineTest, AFailedWriteStopsThatChannelAndTheOtherGoesOn) {
     EXPECT_FALSE(engine.isRecording(1));
     EXPECT_TRUE(engine.isRecording(2));
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
-    EXPECT_NE(dialogs.messageTexts()[0].find(RU("Запись канала остановлена.")), std::string::npos);
+    EXPECT_NE(dialogs.messageTexts()[0].find(RU("Запись канала А остановлена.")), std::string::npos)
+        << dialogs.messageTexts()[0];
     const int before = engine.recording(2).recordedCount();
     box.run(1.0);
     EXPECT_GT(engine.recording(2).recordedCount(), before + 15);
     // What channel 1 wrote stays readable.
     EXPECT_EQ(readWords(dir / "data/k1/h1a.hr").size(), written / 2 + 5);
     engine.stopRecording(2);
+}
+
+// A full disk stops both channels in the same block: one box names both files.
+TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFiles) {
+    start(rsv("A", "B", 600, 600, "k1", "k2"));
+    engine.startRecording(1);
+    engine.startRecording(2);
+    box.run(0.5);
+    const auto size = fs::file_size(dir / "data/k1/h1a.hr");
+    ASSERT_EQ(fs::file_size(dir / "data/k2/h1b.hr"), size);
+    const int points = engine.recording(1).recordedCount();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit full = old;
+    full.rlim_cur = size;  // not one point more, nor the comment
+    setrlimit(RLIMIT_FSIZE, &full);
+    box.step();
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_FALSE(engine.isRecording(2));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    const std::string text = dialogs.messageTexts()[0];
+    const std::string count = countText(points, RU("точка"), RU("точки"), RU("точек"));
+    // The files as the program writes its paths, never as the machine does.
+    EXPECT_EQ(text.find(textFromPath(dir.path())), std::string::npos) << text;
+    EXPECT_EQ(text, toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)) + "\n" +
+                        RU("Запись канала А остановлена. Файл \\data\\k1\\h1a.hr (") + count +
+                        RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
+                        RU("Запись канала В остановлена. Файл \\data\\k2\\h1b.hr (") + count +
+                        RU(") не удалось закончить: он будет закончен при следующем запуске программы."));
+    EXPECT_EQ(readWords(dir / "data/k1/h1a.hr").size(), 20u + size_t(points));
+}
+
+// The start tone on a channel whose recording cannot start: the other channel's recording
+// gets its point from every block, the failure is said once and not tried again while the
+// tone lasts; the next tone starts the recording once it can.
+TEST_F(RecordingEngineTest, AStartThatFailsOnOneChannelCostsTheOtherNothing) {
+    dir.write("data/k1", "not a folder");
+    box.setDetector(1, DetectorScript{0.01, {}});
+    box.addStartTone(0, 1.0, 4.0);
+    box.addStartTone(0, 6.0, 6.5);
+    start(rsv("A", "B", 600, 600, "k1", "k2"));
+    engine.startRecording(2);
+    const uint64_t from = box.deliveredBlocks();
+    box.run(2.0);
+    EXPECT_FALSE(engine.isRecording(1));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(dialogs.messageTexts()[0].find("\\data\\k1"), std::string::npos) << dialogs.messageTexts()[0];
+    EXPECT_NE(dialogs.messageTexts()[0].find(RU("Запись канала А по сигналу старта не начата.")), std::string::npos);
+    // The folder becomes usable while the tone goes on: the tone does not try again.
+    fs::remove(dir / "data/k1");
+    fs::create_directories(dir / "data/k1");
+    box.run(3.0);
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_EQ(uint64_t(engine.recording(2).recordedCount()), box.deliveredBlocks() - from) << "a point from every block";
+    EXPECT_NE(engine.display(2).progressText, "");
+    EXPECT_EQ(dialogs.messageTexts().size(), 1u);
+    // The next tone starts channel 1.
+    box.run(2.0);
+    EXPECT_TRUE(engine.isRecording(1));
+    EXPECT_EQ(uint64_t(engine.recording(2).recordedCount()), box.deliveredBlocks() - from);
+    EXPECT_EQ(dialogs.messageTexts().size(), 1u);
+    engine.stopAllRecordings();
 }
 
 TEST_F(RecordingEngineTest, TheCalibrationAndThePairSwitchWaitForBothChannels) {
