@@ -82,10 +82,10 @@ int runChild(char** argv) {
 
     OkDialogs dialogs;
     vk7::AlsaSoundInput input;
-    vk7::AlsaSoundOutput output;
+    auto output = std::make_shared<vk7::AlsaSoundOutput>();
     vk7::SystemClock clock;
     auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    vk7::TForm1 form1(vk7::StartFolder(start), input, dialogs, clock, sleep, nullptr, &output);
+    vk7::TForm1 form1(vk7::StartFolder(start), input, dialogs, clock, sleep, nullptr, output);
     vk7::TForm2 form2(form1.engine());
     vk7::TForm3 form3(form1.engine());
     vk7::TForm4 form4{vk7::StartFolder(start)};

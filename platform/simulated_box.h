@@ -106,7 +106,8 @@ public:
 
     // The box as the sound-card output: it plays in step with the input's clock, a write
     // waiting while two buffers are ahead of it; a burst switches the box when it has played.
-    SoundOutput& output() { return output_; }
+    // The box outlives whoever holds it (its waits end with interrupt() and close()).
+    std::shared_ptr<SoundOutput> output() { return output_; }
     // The output refuses to open (no output device).
     void setOutputMissing(bool missing) { outputMissing_ = missing; }
     bool outputOpen() const;
@@ -158,7 +159,7 @@ private:
     private:
         SimulatedBox& box_;
     };
-    Output output_{*this};
+    std::shared_ptr<Output> output_ = std::make_shared<Output>(*this);
 
     // The output side, shared with the thread that writes it.
     mutable std::mutex outputMutex_;

@@ -7,6 +7,8 @@
 
 namespace vk7 {
 
+// The writer is a thread of its own that may outlive the windows (a device that hangs keeps
+// it in a write): it holds the output through a shared pointer, as the program does.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;

@@ -102,7 +102,7 @@ QColor TForm1::buttonFace() { return QColor(240, 240, 240); }
 // ---- the window ------------------------------------------------------------------------
 
 TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clock& clock,
-               std::function<void(int)> sleep, QWidget* parent, SoundOutput* output)
+               std::function<void(int)> sleep, QWidget* parent, std::shared_ptr<SoundOutput> output)
     : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ru(RU("Велетрон-7М. Прием сигналов.")));
@@ -114,7 +114,7 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     engine_->setBlockObserver([this] { MMInOpen(); });
     if (output) {
         link_ = std::make_unique<BoxCommandLink>(
-            *output, [this](const std::string& text) { engine_->message(MessageKind::Error, "", text); });
+            std::move(output), [this](const std::string& text) { engine_->message(MessageKind::Error, "", text); });
         engine_->setHooks(link_.get());
     }
 

@@ -1,8 +1,5 @@
 #include "platform/qt/alsa_sound_output.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "common/cp1251.h"
@@ -12,28 +9,19 @@
 namespace vk7 {
 
 AlsaSoundOutput::AlsaSoundOutput(std::string device, int bufferFrames)
-    : device_(std::move(device)), bufferFrames_(bufferFrames), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : device_(std::move(device)), bufferFrames_(bufferFrames) {}
 
-AlsaSoundOutput::~AlsaSoundOutput() {
-    close();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
+AlsaSoundOutput::~AlsaSoundOutput() { close(); }
 
 void AlsaSoundOutput::interrupt() {
     interrupted_ = true;
-    if (wakeFd_ >= 0) {
-        const uint64_t one = 1;
-        (void)!::write(wakeFd_, &one, sizeof one);
-    }
+    wake_.signal();
 }
 
 bool AlsaSoundOutput::open(int rate) {
     close();
     interrupted_ = false;
-    if (wakeFd_ >= 0) {
-        uint64_t count = 0;
-        (void)!::read(wakeFd_, &count, sizeof count);  // an interrupt of the last open is over
-    }
+    wake_.clear();  // an interrupt of the last open is over
     lastError_.clear();
     const auto frames = snd_pcm_uframes_t(bufferFrames_);
     const AlsaOpenResult r = openAlsaPcm(device_, SND_PCM_STREAM_PLAYBACK, unsigned(rate), frames, frames * 2, true);
@@ -64,7 +52,7 @@ void AlsaSoundOutput::waitForRoom(int frameCount) {
             continue;
         }
         if (avail >= frameCount) return;
-        waitAlsaPcm(pcm_, wakeFd_, 100);
+        waitAlsaPcm(pcm_, wake_.fd(), 100);
     }
 }
 
@@ -74,7 +62,7 @@ void AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
     while (left > 0 && !interrupted_) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, left);
         if (n == -EAGAIN || n == 0) {
-            waitAlsaPcm(pcm_, wakeFd_, 100);
+            waitAlsaPcm(pcm_, wake_.fd(), 100);
             continue;
         }
         if (n < 0) {

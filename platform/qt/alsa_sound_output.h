@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/qt/wake_event.h"
 #include "platform/sound_output.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -47,7 +48,7 @@ private:
     snd_pcm_t* pcm_ = nullptr;
     std::atomic<bool> interrupted_{false};
     // Signalled by interrupt(), so that a wait for the device ends at once.
-    int wakeFd_ = -1;
+    WakeEvent wake_;
     std::atomic<uint64_t> underruns_{0};
 };
 

@@ -130,8 +130,9 @@ private:
 };
 
 TEST(ServiceThread, TwoSendsBeforeABufferPlayOnlyTheSecond) {
-    GateOutput out;
-    TServiceThread worker(out, OutputParameters{});
+    auto shared = std::make_shared<GateOutput>();
+    GateOutput& out = *shared;
+    TServiceThread worker(shared, OutputParameters{});
     out.pass();  // a buffer without a command; the worker then waits for room
     worker.send(192);
     worker.send(128);
@@ -146,8 +147,9 @@ TEST(ServiceThread, TwoSendsBeforeABufferPlayOnlyTheSecond) {
 TEST(ServiceThread, ACommandHasPlayedOnceTwoBuffersFollowedItsBurst) {
     // The output holds two buffers: the one after the next is taken only when the burst
     // buffer has finished playing.
-    GateOutput out;
-    TServiceThread worker(out, OutputParameters{});
+    auto shared = std::make_shared<GateOutput>();
+    GateOutput& out = *shared;
+    TServiceThread worker(shared, OutputParameters{});
     out.pass();
     EXPECT_TRUE(worker.commandPlayed()) << "nothing sent";
     worker.send(64);
@@ -196,8 +198,9 @@ private:
 
 TEST(ServiceThread, StressManySendsWhileTheWorkerGeneratesEveryBurstIsWholeAndTheLastWins) {
     // Run under ThreadSanitizer as well: the handover is the only shared state.
-    ListeningOutput out;
-    TServiceThread worker(out, OutputParameters{});
+    auto shared = std::make_shared<ListeningOutput>();
+    ListeningOutput& out = *shared;
+    TServiceThread worker(shared, OutputParameters{});
     std::mt19937 rng(7);
     std::vector<uint8_t> sent;
     for (int i = 0; i < 20000; ++i) {
@@ -255,8 +258,9 @@ private:
 };
 
 TEST(BoxCommandLink, AnOutputThatHangsDoesNotHoldUpTheEnd) {
-    HangingOutput out;
-    BoxCommandLink link(out, nullptr);
+    auto shared = std::make_shared<HangingOutput>();
+    HangingOutput& out = *shared;
+    BoxCommandLink link(shared, nullptr);
     link.createServiceThread();
     ASSERT_TRUE(link.running());
     ASSERT_TRUE(test::waitUntil([&] { return out.writing(); }, "the worker inside its write"));

@@ -16,9 +16,10 @@ namespace {
 TEST(AlsaSoundOutput, TheCommandStreamPlaysOnAnAlsaDevice) {
     test::AlsaTestConfig alsa;
     alsa.startDraining();
-    AlsaSoundOutput output("vk7_play");
+    auto shared = std::make_shared<AlsaSoundOutput>("vk7_play");
+    AlsaSoundOutput& output = *shared;
     std::vector<std::string> reported;
-    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    BoxCommandLink link(shared, [&](const std::string& t) { reported.push_back(t); });
     link.createServiceThread();
     ASSERT_TRUE(link.running()) << output.lastError();
     EXPECT_FALSE(output.converted());
@@ -48,13 +49,41 @@ TEST(AlsaSoundOutput, TheCommandStreamPlaysOnAnAlsaDevice) {
 
 TEST(AlsaSoundOutput, ADeviceThatDoesNotOpenGivesTheMessage) {
     test::AlsaTestConfig alsa;
-    AlsaSoundOutput output("vk7_no_such_device");
+    auto shared = std::make_shared<AlsaSoundOutput>("vk7_no_such_device");
+    AlsaSoundOutput& output = *shared;
     std::vector<std::string> reported;
-    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    BoxCommandLink link(shared, [&](const std::string& t) { reported.push_back(t); });
     link.createServiceThread();
     EXPECT_FALSE(link.running());
     EXPECT_EQ(reported, std::vector<std::string>{RU("Ошибка аудио вывода")});
     EXPECT_FALSE(output.lastError().empty());
+}
+
+TEST(AlsaSoundOutput, AWorkerLeftInAHungDeviceHoldsWhatItUsesUntilItEnds) {
+    // Under the sanitizer build this catches a worker that goes on with an output, a device
+    // or a wake-up that the program has let go.
+    test::AlsaTestConfig alsa;  // vk7_play is not drained: its write waits once the FIFO is full
+    auto output = std::make_shared<AlsaSoundOutput>("vk7_play");
+    const std::weak_ptr<AlsaSoundOutput> held = output;
+    {
+        BoxCommandLink link(output, [](const std::string& t) { ADD_FAILURE() << t; });
+        link.createServiceThread();
+        ASSERT_TRUE(link.running()) << output->lastError();
+        ASSERT_TRUE(test::waitUntil([&] { return alsa.playIsBeingWritten(); }, "the worker inside the device's write"));
+        link.sendBoxCommand(kCommandPairCD);
+        link.endServiceThread();  // returns although the write does not
+        EXPECT_EQ(link.abandonedWorkers(), 1);
+    }
+    output.reset();  // what the end of the program does after the windows have gone
+    EXPECT_FALSE(held.expired()) << "the worker left behind holds the output";
+    EXPECT_TRUE(alsa.playIsOpen()) << "and its device";
+
+    // The device answers at last: the worker's write returns, it closes the device and ends,
+    // and the output goes with it.
+    alsa.startDraining();
+    ASSERT_TRUE(test::waitUntil([&] { return held.expired(); }, "the worker to end and let its output go"));
+    EXPECT_FALSE(alsa.playIsOpen());
+    alsa.stopDraining();
 }
 
 }  // namespace

@@ -57,8 +57,7 @@ TEST(OutputDiagnostics, ADeviceBufferLargerThanTwoBuffersIsShownWithF12) {
         SimulatedBox box;
         ScriptedDialogs dialogs;
         FixedClock clock{LocalDateTime{2024, 5, 6, 14, 5, 0}};
-        QuietOutput output(c.note);
-        TForm1 form(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, &output);
+        TForm1 form(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, std::make_shared<QuietOutput>(c.note));
         form.show();
         QApplication::processEvents();
         test::typeKey(&form, Qt::Key_Escape);

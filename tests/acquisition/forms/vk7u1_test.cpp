@@ -265,7 +265,7 @@ protected:
         return s;
     }
     void open() {
-        form = std::make_unique<TForm1>(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, &box.output());
+        form = std::make_unique<TForm1>(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, box.output());
         form->show();
         QApplication::processEvents();
     }
