@@ -503,6 +503,7 @@ void AcquisitionEngine::timerTick() {
     for (int ch = 1; ch <= 2; ++ch) {
         state_.blinkPhase[size_t(ch - 1)] = !state_.blinkPhase[size_t(ch - 1)];
     }
+    hooks_->checkOutput();
 }
 
 // ---- input blocks ----------------------------------------------------------------------

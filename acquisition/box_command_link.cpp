@@ -64,10 +64,12 @@ struct TServiceThread::Shared {
     std::atomic<uint64_t> buffers{0};
     std::atomic<uint64_t> bursts{0};
     std::atomic<bool> terminated{false};
+    std::atomic<bool> failed{false};
 
-    // The worker's end.
-    std::mutex mutex;
+    // Guards `failure` and `done`; the end request and the worker's end are signalled on cv.
+    mutable std::mutex mutex;
     std::condition_variable cv;
+    std::string failure;
     bool done = false;
 };
 
@@ -87,11 +89,21 @@ TServiceThread::~TServiceThread() { terminate(); }
 
 void TServiceThread::send(uint8_t command) { shared_->pending.store((int64_t(++shared_->sent) << 8) | command); }
 bool TServiceThread::commandPlayed() const { return shared_->played.load() == shared_->sent.load(); }
+bool TServiceThread::outputFailed() const { return shared_->failed.load(); }
 uint64_t TServiceThread::buffersWritten() const { return shared_->buffers.load(); }
 uint64_t TServiceThread::burstsWritten() const { return shared_->bursts.load(); }
 
+std::string TServiceThread::failureReason() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->failure;
+}
+
 bool TServiceThread::terminate() {
-    shared_->terminated = true;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->terminated = true;
+        shared_->cv.notify_all();
+    }
     shared_->output->interrupt();
     if (!thread_.joinable()) return !abandoned_;
     std::unique_lock lock(shared_->mutex);
@@ -128,13 +140,28 @@ void TServiceThread::Execute(Shared& s) {
             burstNumber = uint64_t(taken >> 8);
         }
     };
+    // The device is gone: nothing more can be played. The worker says why and waits for its
+    // end rather than write on into nothing.
+    auto lost = [&] {
+        std::unique_lock lock(s.mutex);
+        if (s.terminated) return;
+        s.failure = output.failureReason();
+        s.failed = true;
+        s.cv.wait(lock, [&] { return s.terminated.load(); });
+    };
     while (!s.terminated) {
         // A buffer is generated once the one before the playing one has finished, so it
         // plays next: a command plays within about two buffers.
-        output.waitForRoom(n);
+        if (!output.waitForRoom(n)) {
+            lost();
+            break;
+        }
         if (s.terminated) break;
         generate();
-        output.write(buffer.data(), n);
+        if (!output.write(buffer.data(), n)) {
+            lost();
+            break;
+        }
         ++s.buffers;
         if (playedAt >= 0 && int64_t(s.buffers.load()) >= playedAt) {
             playedAt = -1;
@@ -156,6 +183,8 @@ void BoxCommandLink::sendBoxCommand(uint8_t command) {
     if (worker_) worker_->send(command);
 }
 
+bool BoxCommandLink::commandsPlayed() const { return !worker_ || worker_->outputFailed() || worker_->commandPlayed(); }
+
 void BoxCommandLink::createServiceThread() {
     if (worker_ || !output_) return;
     if (!output_->open(parameters_.rate)) {
@@ -163,6 +192,13 @@ void BoxCommandLink::createServiceThread() {
         return;
     }
     worker_ = std::make_unique<TServiceThread>(output_, parameters_);
+}
+
+void BoxCommandLink::checkOutput() {
+    if (!worker_ || failureReported_ || !worker_->outputFailed()) return;
+    failureReported_ = true;
+    const std::string reason = worker_->failureReason();
+    if (report_) report_(RU("Ошибка аудио вывода") + (reason.empty() ? std::string() : "\n" + reason));
 }
 
 void BoxCommandLink::endServiceThread() {

@@ -36,7 +36,8 @@ void InterleaveStereo(int16_t* out, const int16_t* left, const int16_t* right, i
 // so the last command sent before a buffer is generated is the one it plays. The worker
 // holds the output and everything it shares with this object: a worker left behind in a
 // device that hangs keeps them until its write returns, then closes the output and ends,
-// touching nothing else.
+// touching nothing else. An output that fails for good ends the streaming: the worker waits
+// for its end, and no command counts as played from then on.
 class TServiceThread {
 public:
     // `output` is open; the worker writes to it and closes it when it ends.
@@ -51,6 +52,9 @@ public:
     // then two more, which the output takes only once the burst buffer has finished (it
     // holds two buffers).
     bool commandPlayed() const;
+    // Whether the output has failed for good, and the device's reason then.
+    bool outputFailed() const;
+    std::string failureReason() const;
     // Asks the worker to end and waits for it, at most kJoinTimeoutMs: false when its
     // output did not return (a device that hangs); the worker is then left running.
     bool terminate();
@@ -80,7 +84,11 @@ public:
     // Opens the output; without one, "Ошибка аудио вывода" and commands are only stored.
     void createServiceThread() override;
     void endServiceThread() override;
-    bool commandsPlayed() const override { return !worker_ || worker_->commandPlayed(); }
+    // Also true once the output is lost: nothing sent will be played, so nothing is waited for.
+    bool commandsPlayed() const override;
+    // An output lost while the program runs: "Ошибка аудио вывода" with the device's reason,
+    // once; commands are then only stored.
+    void checkOutput() override;
     std::string outputNote() const override { return worker_ ? output_->bufferNote() : std::string(); }
 
     bool running() const { return worker_ != nullptr; }
@@ -96,6 +104,7 @@ private:
     std::unique_ptr<TServiceThread> worker_;
     int last_ = -1;
     int abandoned_ = 0;
+    bool failureReported_ = false;
 };
 
 }  // namespace vk7

@@ -23,6 +23,8 @@ bool AlsaSoundOutput::open(int rate) {
     interrupted_ = false;
     wake_.clear();  // an interrupt of the last open is over
     lastError_.clear();
+    failure_.clear();
+    failed_ = false;
     const auto frames = snd_pcm_uframes_t(bufferFrames_);
     const AlsaOpenResult r = openAlsaPcm(device_, SND_PCM_STREAM_PLAYBACK, unsigned(rate), frames, frames * 2, true);
     if (!r.pcm) {
@@ -43,21 +45,30 @@ std::string AlsaSoundOutput::bufferNote() const {
            RU(" мс");
 }
 
-void AlsaSoundOutput::waitForRoom(int frameCount) {
+bool AlsaSoundOutput::fail(int error) {
+    failed_ = true;
+    failure_ = RU("Устройство ") + device_ + ": " + alsaReason(error);
+    return false;
+}
+
+bool AlsaSoundOutput::waitForRoom(int frameCount) {
+    if (failed_) return false;
     while (pcm_ && !interrupted_) {
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
         if (avail < 0) {
             if (avail == -EPIPE) ++underruns_;
-            if (snd_pcm_recover(pcm_, int(avail), 1) < 0) return;
+            if (snd_pcm_recover(pcm_, int(avail), 1) < 0) return fail(int(avail));
             continue;
         }
-        if (avail >= frameCount) return;
+        if (avail >= frameCount) return true;
         waitAlsaPcm(pcm_, wake_.fd(), 100);
     }
+    return true;
 }
 
-void AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
-    if (!pcm_) return;
+bool AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
+    if (failed_) return false;
+    if (!pcm_) return true;
     snd_pcm_uframes_t left = snd_pcm_uframes_t(frameCount);
     while (left > 0 && !interrupted_) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, left);
@@ -67,15 +78,14 @@ void AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
         }
         if (n < 0) {
             if (n == -EPIPE) ++underruns_;
-            if (snd_pcm_recover(pcm_, int(n), 1) < 0) {
-                lastError_ = alsaReason(int(n));
-                return;  // the device is gone: the stream goes on without it
-            }
+            // What ALSA cannot recover (an unplugged card) is gone for good.
+            if (snd_pcm_recover(pcm_, int(n), 1) < 0) return fail(int(n));
             continue;
         }
         frames += size_t(n) * 2;
         left -= snd_pcm_uframes_t(n);
     }
+    return true;
 }
 
 void AlsaSoundOutput::close() {

@@ -3,7 +3,8 @@
 // else through the plug layer's conversion. The device holds two buffers of the writer's
 // size (at most: a device that cannot go that low holds what it can, and bufferNote() says
 // so), so what is written plays within about two buffers; a write waits while two are
-// queued, and interrupt() ends the wait at once.
+// queued, and interrupt() ends the wait at once. A device that fails for good (unplugged:
+// ALSA cannot recover it) ends every later wait and write with false until the next open.
 #pragma once
 
 #include <atomic>
@@ -25,23 +26,31 @@ public:
     AlsaSoundOutput& operator=(const AlsaSoundOutput&) = delete;
 
     bool open(int rate) override;
-    void waitForRoom(int frameCount) override;
-    void write(const int16_t* frames, int frameCount) override;
+    bool waitForRoom(int frameCount) override;
+    bool write(const int16_t* frames, int frameCount) override;
     void interrupt() override;
     void close() override;
     std::string bufferNote() const override;
+    std::string failureReason() const override { return failure_; }
     // The device buffer granted at the last open, in frames.
     unsigned long bufferFramesGranted() const { return granted_; }
 
+    // The reason of the last failed open, from ALSA.
     const std::string& lastError() const { return lastError_; }
     bool converted() const { return converted_; }
     // Underruns recovered (the writer fell behind the device).
     uint64_t underruns() const { return underruns_; }
 
 private:
+    // The device has failed for good with ALSA's `error`.
+    bool fail(int error);
+
     std::string device_;
     int bufferFrames_;
     std::string lastError_;
+    // Set by the writer when the device fails; read by it.
+    std::string failure_;
+    bool failed_ = false;
     bool converted_ = false;
     int rate_ = 0;
     unsigned long granted_ = 0;

@@ -51,6 +51,8 @@ inline std::vector<int16_t> sineFrames(int rate, int channels, int frames, doubl
 //   vk7_play       a playback device: a file plug over null writing into a FIFO that the
 //                  test drains with played(); while it does not, the device's write waits
 //                  once the FIFO is full (a playback device that hangs)
+//   vk7_lost       a playback device whose writes fail for good after the first, as an
+//                  unplugged card's do: a file plug over null writing into /dev/full
 class AlsaTestConfig {
 public:
     AlsaTestConfig() {
@@ -63,7 +65,8 @@ public:
             "pcm.vk7_mono48 {\n type plug\n slave { pcm \"vk7_mono48_source\"\n rate 48000\n channels 1\n format S16_LE }\n}\n"
             "pcm.vk7_hang {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + d +
             "/hang.fifo\"\n format \"raw\"\n}\n"
-            "pcm.vk7_play {\n type file\n slave.pcm { type null }\n file \"" + d + "/play.fifo\"\n format \"raw\"\n}\n";
+            "pcm.vk7_play {\n type file\n slave.pcm { type null }\n file \"" + d + "/play.fifo\"\n format \"raw\"\n}\n"
+            "pcm.vk7_lost {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n format \"raw\"\n}\n";
         dir.write("asound.conf", conf);
         mkfifo((d + "/hang.fifo").c_str(), 0600);
         mkfifo((d + "/stereo.fifo").c_str(), 0600);

@@ -27,8 +27,8 @@ class QuietOutput : public SoundOutput {
 public:
     explicit QuietOutput(std::string note) : note_(std::move(note)) {}
     bool open(int) override { return true; }
-    void waitForRoom(int) override { wait(); }
-    void write(const int16_t*, int) override { wait(); }
+    bool waitForRoom(int) override { return wait(); }
+    bool write(const int16_t*, int) override { return wait(); }
     void interrupt() override {
         std::lock_guard lock(m_);
         interrupted_ = true;
@@ -38,9 +38,10 @@ public:
     std::string bufferNote() const override { return note_; }
 
 private:
-    void wait() {
+    bool wait() {
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return interrupted_; });
+        return true;
     }
     std::string note_;
     std::mutex m_;

@@ -364,6 +364,24 @@ TEST_F(CalibrationWindowTest, WithoutAnOutputDeviceTheProgramSaysSoAndRuns) {
     EXPECT_FALSE(text(form->Label1).empty());
 }
 
+TEST_F(CalibrationWindowTest, AnOutputLostWhileRunningIsSaidOnceAndTheInputGoesOn) {
+    open();
+    box.run(0.5);
+    ASSERT_EQ(box.commandsHeard(), std::vector<uint8_t>{0});
+    box.loseOutput();
+    // The window's timer finds it.
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs.shown().empty(); }, "the lost output said"));
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Ошибка аудио вывода\nbox: output lost")});
+    form->SpeedButton17->click();  // the pair switch: its command goes nowhere
+    box.run(1.0);
+    form->engine().timerTick();
+    form->engine().timerTick();
+    EXPECT_EQ(dialogs.messageTexts().size(), 1u) << "said once";
+    EXPECT_EQ(box.commandsHeard(), std::vector<uint8_t>{0});
+    EXPECT_EQ(fromQString(form->GroupBox1->title()), RU("Канал C"));
+    EXPECT_FALSE(text(form->Label1).empty()) << "the input goes on";
+}
+
 // The input as the window sees it in the tests on ALSA devices: the first `limit` blocks of
 // the device, counted, and nothing after them. A test device gives exactly what was fed while
 // the feed lasts, stale samples after it, and the input says it has gone quiet 2 s later, at a
