@@ -79,6 +79,11 @@ void captureLoop(AlsaSoundInput::Capture& c) {
         const int w = waitAlsaPcm(c.pcm, c.wake.fd(), AlsaSoundInput::kWaitMs);
         if (c.stop) break;
         const snd_pcm_sframes_t n = snd_pcm_readi(c.pcm, block.data() + filled * channels, frames - filled);
+        if (w < 0 && (n == 0 || n == -EAGAIN)) {
+            // A device that cannot be waited for and gives nothing: the loop would spin.
+            c.toGui([f = c.failed, what = RU("Устройство ") + c.device + ": " + alsaReason(w)] { f(what); });
+            return;
+        }
         if (n == 0 || n == -EAGAIN || (n < 0 && w == 0)) {
             // Ready yet empty (the end of a file-backed device): do not spin.
             if (n == 0 && w > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));

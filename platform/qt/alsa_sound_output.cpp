@@ -61,7 +61,8 @@ bool AlsaSoundOutput::waitForRoom(int frameCount) {
             continue;
         }
         if (avail >= frameCount) return true;
-        waitAlsaPcm(pcm_, wake_.fd(), 100);
+        // A device that cannot be waited for would have this loop spin.
+        if (const int w = waitAlsaPcm(pcm_, wake_.fd(), 100); w < 0) return fail(w);
     }
     return true;
 }
@@ -73,7 +74,7 @@ bool AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
     while (left > 0 && !interrupted_) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, left);
         if (n == -EAGAIN || n == 0) {
-            waitAlsaPcm(pcm_, wake_.fd(), 100);
+            if (const int w = waitAlsaPcm(pcm_, wake_.fd(), 100); w < 0) return fail(w);
             continue;
         }
         if (n < 0) {

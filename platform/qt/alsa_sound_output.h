@@ -4,7 +4,8 @@
 // size (at most: a device that cannot go that low holds what it can, and bufferNote() says
 // so), so what is written plays within about two buffers; a write waits while two are
 // queued, and interrupt() ends the wait at once. A device that fails for good (unplugged:
-// ALSA cannot recover it) ends every later wait and write with false until the next open.
+// ALSA cannot recover it, or it cannot be waited for) ends every later wait and write with
+// false until the next open.
 #pragma once
 
 #include <atomic>

@@ -131,5 +131,29 @@ TEST(AlsaSoundOutput, ADeviceLostForGoodFailsItsWritesAndTheOperatorIsToldOnce) 
     EXPECT_EQ(link.abandonedWorkers(), 0);
 }
 
+TEST(AlsaSoundOutput, ADeviceThatCannotBeWaitedForIsAFailureNotABusyLoop) {
+    // Once its buffer is full the worker waits for room: a wait that cannot be made would
+    // have it ask again at once, for ever, at full CPU.
+    test::AlsaTestConfig alsa;
+    auto output = std::make_shared<AlsaSoundOutput>("vk7_unpollable");
+    std::vector<std::string> reported;
+    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    link.createServiceThread();
+    ASSERT_TRUE(link.running()) << output->lastError();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            link.checkOutput();
+            return !reported.empty();
+        },
+        "the failure reported"));
+    ASSERT_EQ(reported.size(), 1u);
+    const auto lines = splitLines(reported[0]);
+    ASSERT_EQ(lines.size(), 2u) << reported[0];
+    EXPECT_EQ(lines[0], RU("Ошибка аудио вывода"));
+    EXPECT_EQ(lines[1].rfind(RU("Устройство vk7_unpollable: "), 0), 0u) << lines[1];
+    link.endServiceThread();
+    EXPECT_EQ(link.abandonedWorkers(), 0);
+}
+
 }  // namespace
 }  // namespace vk7

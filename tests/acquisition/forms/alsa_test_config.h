@@ -53,6 +53,8 @@ inline std::vector<int16_t> sineFrames(int rate, int channels, int frames, doubl
 //                  once the FIFO is full (a playback device that hangs)
 //   vk7_lost       a playback device whose writes fail for good after the first, as an
 //                  unplugged card's do: a file plug over null writing into /dev/full
+//   vk7_unpollable a device that cannot be waited for: it offers nothing to poll, takes one
+//                  buffer of playback and gives no capture frame (the tests' own plugin)
 class AlsaTestConfig {
 public:
     AlsaTestConfig() {
@@ -66,7 +68,9 @@ public:
             "pcm.vk7_hang {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + d +
             "/hang.fifo\"\n format \"raw\"\n}\n"
             "pcm.vk7_play {\n type file\n slave.pcm { type null }\n file \"" + d + "/play.fifo\"\n format \"raw\"\n}\n"
-            "pcm.vk7_lost {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n format \"raw\"\n}\n";
+            "pcm.vk7_lost {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n format \"raw\"\n}\n"
+            "pcm_type.vk7_unpollable {\n lib \"" VK7_UNPOLLABLE_PCM "\"\n}\n"
+            "pcm.vk7_unpollable {\n type vk7_unpollable\n}\n";
         dir.write("asound.conf", conf);
         mkfifo((d + "/hang.fifo").c_str(), 0600);
         mkfifo((d + "/stereo.fifo").c_str(), 0600);
