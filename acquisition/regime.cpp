@@ -267,8 +267,14 @@ RegimeEditor::PopupView RegimeEditor::click(int row, int channel) {
         v.text = text;
         std::error_code ec;
         const fs::path data = env_.start.folder("data");
-        for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec)) v.items.push_back(textFromPath(it->path().filename()));
+        for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_directory(ec)) continue;
+            // Only a folder whose name the settings file keeps whole is the folder the
+            // recordings go to: a longer name would be kept cut, and a name the code page
+            // cannot write would come back as another, each a new folder nobody looks in.
+            const std::string name = textFromPath(it->path().filename());
+            if (name.size() <= kDataFolderLength && pathFromText(name) == it->path().filename()) v.items.push_back(name);
+        }
         std::sort(v.items.begin(), v.items.end());
     }
     return v;
@@ -309,8 +315,12 @@ void RegimeEditor::listChosen(int row, int channel, int index, const std::string
         env_.regime.parameters[c][size_t(row - 1)] = static_cast<int16_t>(std::clamp(index + 1, 0, 32767));
         env_.regime.cells[size_t(row)][c] = text;
     } else if (row == regime_row::Folder) {
+        if (!validFolderName(text) || text.size() > kDataFolderLength) {
+            env_.dialogs.warning(RU("Недопустимое имя папки: ") + text);
+            return;
+        }
         if (refuseWhileRecording(channel)) return;
-        env_.regime.dataFolder[c] = cutText(text, kDataFolderLength);
+        env_.regime.dataFolder[c] = text;
         env_.regime.cells[size_t(row)][c] = env_.regime.dataFolder[c];
     }
 }

@@ -190,6 +190,33 @@ TEST_F(RegimeTest, ChoosingTypingAndAppendingDictionaryEntries) {
     EXPECT_EQ(engine.state().settings.channelName[0].size(), 111u);
 }
 
+// The list of data folders offers only the folders a recording would go to: a name the
+// settings file keeps whole, at most 16 characters of its code page.
+TEST_F(RegimeTest, TheDataFolderListOffersOnlyNamesTheSettingsKeepWhole) {
+    for (const char* name : {"measurements_january", "abcdefghijklmnop", "abcdefghijklmnopq", "gaz", "\xE6\x97\xA5"})
+        fs::create_directories(dir / "data" / name);
+    start();
+    const auto folders = grid().click(15, 1);
+    EXPECT_EQ(folders.items, (std::vector<std::string>{"abcdefghijklmnop", "gaz"}));
+
+    // A longer name, however it comes, is refused and the channel keeps its folder.
+    dialogs.expectMessage(Answer::Ok);
+    grid().listChosen(15, 1, 0, "measurements_january");
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Недопустимое имя папки: measurements_january"));
+    EXPECT_EQ(engine.state().regime.dataFolder[0], "gaz");
+
+    // The longest name offered is the folder the next recording goes to, and stays so.
+    grid().listChosen(15, 1, 0, "abcdefghijklmnop");
+    EXPECT_EQ(engine.state().regime.dataFolder[0], "abcdefghijklmnop");
+    engine.startRecording(1);
+    box.run(0.5);
+    engine.stopRecording(1);
+    EXPECT_TRUE(fs::exists(dir / "data/abcdefghijklmnop/h1a.hrm"));
+    engine.close();
+    EXPECT_EQ(readLines(dir / "space/rsv.dat")[17], "abcdefghijklmnop");
+    EXPECT_FALSE(fs::exists(dir / "data/measurements_jan"));
+}
+
 // metn with two methods of one name and one other.
 TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
     start();
