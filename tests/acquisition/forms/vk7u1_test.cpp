@@ -136,6 +136,16 @@ TEST_F(MainWindowTest, LabelsAndBarsFollowTheScriptedVoltage) {
         for (int x = scale.width - 16; x < scale.width - 1; ++x) ink |= pixel(form->Image1, x, y) != TForm1::buttonFace();
     }
     EXPECT_TRUE(ink);
+    // Every label stands apart: 16 groups of ink, two clear columns at least between two
+    // of them ("140" and "150" ran together).
+    int groups = 0, clear = 2;
+    for (int x = 0; x < scale.width; ++x) {
+        bool inkHere = false;
+        for (int y = scale.labelY; y < scale.height; ++y) inkHere |= pixel(form->Image1, x, y) != TForm1::buttonFace();
+        if (inkHere && clear >= 2) ++groups;
+        clear = inkHere ? 0 : clear + 1;
+    }
+    EXPECT_EQ(groups, 16);
 
     // Switching channel 2 off empties its value and its bar.
     form->SpeedButton22->click();
