@@ -217,6 +217,24 @@ TEST_F(RegimeTest, TheDataFolderListOffersOnlyNamesTheSettingsKeepWhole) {
     EXPECT_FALSE(fs::exists(dir / "data/measurements_jan"));
 }
 
+// The progress of a recording: the minutes recorded, right-aligned in 7 characters with 2
+// decimals, and the planned minutes as the record-time box shows them, in 6 with 2.
+TEST_F(RegimeTest, TheProgressShowsThePlannedMinutesInTheirOwnWidth) {
+    start();
+    struct Case {
+        uint16_t seconds;
+        const char* progress;
+    } cases[] = {{1800, "   0.00/ 30.00 "}, {150, "   0.00/  2.50 "}, {6000, "   0.00/100.00 "}, {65535, "   0.00/1092.25 "}};
+    for (const Case& c : cases) {
+        engine.state().settings.recordTimeSec[0] = c.seconds;
+        engine.startRecording(1);
+        box.run(0.05);
+        ASSERT_EQ(engine.recording(1).recordedCount(), 1) << c.seconds;
+        EXPECT_EQ(engine.display(1).progressText, c.progress + RU("мин")) << c.seconds;
+        engine.stopRecording(1);
+    }
+}
+
 // metn with two methods of one name and one other.
 TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
     start();
