@@ -76,6 +76,7 @@ ChannelSettingsValues parseChannelSettingsLines(const std::vector<std::string>& 
 struct MethodRecord {
     std::array<std::string, kRegimeParameterCount> rows;  // record lines 1..12
     double channelValue = 1.0;
+    std::string channelValueLine;  // record line 17 as read ("  2.5"), which the grid shows
     uint16_t recordTimeSec = 0;
     int polarity = 0;
 };

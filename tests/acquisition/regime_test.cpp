@@ -260,6 +260,7 @@ TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
     EXPECT_EQ(engine.state().regime.parameters[1][0], 2);
     EXPECT_EQ(grid().cell(1, 2), RU("ПИД"));
     EXPECT_DOUBLE_EQ(engine.state().regime.channelValue[1], 1.2);
+    EXPECT_EQ(grid().cell(13, 2), "  1.2") << "R shown as the method's line writes it";
     EXPECT_EQ(engine.state().settings.recordTimeSec[1], 600);
     EXPECT_EQ(engine.state().polarity[1], 0);
     EXPECT_EQ(grid().cell(0, 2), "Gas");
@@ -286,19 +287,30 @@ TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
 }
 
 // The methods file is read in lines of 64 characters: a longer name is saved as its first 63,
-// under which the list shows it, applies it and deletes it.
+// under which the list shows it, applies it and deletes it. The method heading over the
+// column, which uslow.dat keeps, is its first 32.
 TEST_F(RegimeTest, ALongMethodNameIsKeptToWhatTheFileReadsBack) {
     start();
-    const std::string name(70, 'n');
-    grid().saveMethod(name, 1);
-    EXPECT_EQ(grid().cell(0, 1), name.substr(0, 63));
-    const auto listed = grid().click(0, 1).items;
-    ASSERT_EQ(listed, std::vector<std::string>{name.substr(0, 63)});
-    grid().listChosen(0, 2, 0, listed[0]);
-    EXPECT_EQ(grid().cell(0, 2), listed[0]);
-    dialogs.expectMessage(Answer::Ok);
-    EXPECT_TRUE(grid().deleteMethod(listed[0]));
-    EXPECT_EQ(metn(), std::vector<std::string>{"#"});
+    char letter = 'a';
+    for (size_t length : {32, 33, 39, 63, 70}) {
+        const std::string name(length, letter++);
+        const std::string saved = name.substr(0, 63), heading = name.substr(0, 32);
+        grid().saveMethod(name, 1);
+        EXPECT_EQ(grid().cell(0, 1), heading) << length;
+        const auto listed = grid().click(0, 1).items;
+        ASSERT_EQ(listed, std::vector<std::string>{saved}) << length;
+        grid().listChosen(0, 2, 0, listed[0]);
+        EXPECT_EQ(grid().cell(0, 2), heading) << length;
+        grid().save();
+        const auto uslow = readLines(dir / "space/uslow.dat");
+        ASSERT_EQ(uslow.size(), 4u);
+        EXPECT_EQ(uslow[0], heading) << length;
+        EXPECT_EQ(uslow[1], heading) << length;
+        dialogs.expectMessage(Answer::Ok);
+        EXPECT_TRUE(grid().deleteMethod(listed[0]));
+        EXPECT_EQ(metn(), std::vector<std::string>{"#"}) << length;
+        grid().listChosen(0, 1, 0, "");  // the click after F8, which the list ignores
+    }
 }
 
 TEST_F(RegimeTest, ARecordingChannelKeepsItsRegime) {
