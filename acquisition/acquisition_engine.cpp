@@ -408,8 +408,9 @@ void AcquisitionEngine::writePoint(int channel, int16_t point) {
         return;
     }
     const double minutes = r.recordedCount() / state_.settings.pointsPerSecond / 60.0;
+    // The planned minutes as the record-time box shows them, in their own width.
     state_.display[i].progressText =
-        fixedText(minutes, 7, 2) + "/" + std::string(trimBlanks(recordTimeMinutesText(r.plan().recordTimeSec))) + RU(" мин");
+        fixedText(minutes, 7, 2) + "/" + recordTimeMinutesText(r.plan().recordTimeSec) + RU(" мин");
     if (r.planReached()) stopRecording(channel);
 }
 
@@ -606,6 +607,7 @@ void AcquisitionEngine::timerTick() {
     for (int ch = 1; ch <= 2; ++ch) {
         state_.blinkPhase[size_t(ch - 1)] = !state_.blinkPhase[size_t(ch - 1)];
     }
+    hooks_->checkOutput();
 }
 
 // ---- input blocks ----------------------------------------------------------------------

@@ -41,8 +41,10 @@ public:
     virtual void createServiceThread() {}
     virtual void endServiceThread() {}
     // Whether every command sent so far has been played out (nothing is pending or still
-    // in the device's buffers).
+    // in the device's buffers), or can no longer be (the output was lost).
     virtual bool commandsPlayed() const { return true; }
+    // On the GUI thread, every second: reports an output lost meanwhile.
+    virtual void checkOutput() {}
     // A note on the command output for the diagnostics (its device buffer), or nothing.
     virtual std::string outputNote() const { return {}; }
 };
@@ -229,7 +231,7 @@ public:
 
     void toggleDiagnostics();
     void toggleChannel2();
-    // Timer1: flips the recording markers' blink phase.
+    // Timer1: flips the recording markers' blink phase and looks at the command output.
     void timerTick();
 
     const LevelScaleGeometry& levelScale(int channel) const { return scales_[size_t(channel - 1)]; }

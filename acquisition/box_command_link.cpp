@@ -1,8 +1,11 @@
 #include "acquisition/box_command_link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -49,26 +52,66 @@ void InterleaveStereo(int16_t* out, const int16_t* left, const int16_t* right, i
 
 // ---- the worker ------------------------------------------------------------------------
 
-TServiceThread::TServiceThread(SoundOutput& output, const OutputParameters& parameters)
-    : output_(output), parameters_(parameters) {
-    thread_ = std::thread([this] {
-        Execute();
-        std::lock_guard lock(doneMutex_);
-        done_ = true;
-        doneCv_.notify_all();
+// What the worker thread uses, held by the thread and by the TServiceThread alike.
+struct TServiceThread::Shared {
+    std::shared_ptr<SoundOutput> output;
+    OutputParameters parameters;
+    // The pending command and its number (number << 8 | command), -1 for none; the number
+    // of the last command sent, and of the last one played out.
+    std::atomic<int64_t> pending{-1};
+    std::atomic<uint64_t> sent{0};
+    std::atomic<uint64_t> played{0};
+    std::atomic<uint64_t> buffers{0};
+    std::atomic<uint64_t> bursts{0};
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> failed{false};
+
+    // Guards `failure` and `done`; the end request and the worker's end are signalled on cv.
+    mutable std::mutex mutex;
+    std::condition_variable cv;
+    std::string failure;
+    bool done = false;
+};
+
+TServiceThread::TServiceThread(std::shared_ptr<SoundOutput> output, const OutputParameters& parameters)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->output = std::move(output);
+    shared_->parameters = parameters;
+    thread_ = std::thread([s = shared_] {
+        Execute(*s);
+        std::lock_guard lock(s->mutex);
+        s->done = true;
+        s->cv.notify_all();
     });
 }
 
 TServiceThread::~TServiceThread() { terminate(); }
 
+void TServiceThread::send(uint8_t command) { shared_->pending.store((int64_t(++shared_->sent) << 8) | command); }
+bool TServiceThread::commandPlayed() const { return shared_->played.load() == shared_->sent.load(); }
+bool TServiceThread::outputFailed() const { return shared_->failed.load(); }
+uint64_t TServiceThread::buffersWritten() const { return shared_->buffers.load(); }
+uint64_t TServiceThread::burstsWritten() const { return shared_->bursts.load(); }
+
+std::string TServiceThread::failureReason() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->failure;
+}
+
 bool TServiceThread::terminate() {
-    terminated_ = true;
-    output_.interrupt();
-    if (!thread_.joinable()) return true;
-    std::unique_lock lock(doneMutex_);
-    if (!doneCv_.wait_for(lock, std::chrono::milliseconds(kJoinTimeoutMs), [this] { return done_; })) {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->terminated = true;
+        shared_->cv.notify_all();
+    }
+    shared_->output->interrupt();
+    if (!thread_.joinable()) return !abandoned_;
+    std::unique_lock lock(shared_->mutex);
+    if (!shared_->cv.wait_for(lock, std::chrono::milliseconds(kJoinTimeoutMs), [this] { return shared_->done; })) {
         lock.unlock();
+        // The output does not return: the thread keeps what it uses and ends on its own.
         thread_.detach();
+        abandoned_ = true;
         return false;
     }
     lock.unlock();
@@ -76,8 +119,9 @@ bool TServiceThread::terminate() {
     return true;
 }
 
-void TServiceThread::Execute() {
-    const int n = parameters_.bufferFrames;
+void TServiceThread::Execute(Shared& s) {
+    SoundOutput& output = *s.output;
+    const int n = s.parameters.bufferFrames;
     const std::vector<int16_t> left(size_t(n), 0);  // the left channel is always silent
     std::vector<int16_t> right(static_cast<size_t>(n));
     std::vector<int16_t> buffer(size_t(n) * 2);
@@ -86,36 +130,51 @@ void TServiceThread::Execute() {
     int64_t playedAt = -1;
     uint64_t burstNumber = 0;
     auto generate = [&] {
-        const int64_t taken = pending_.exchange(-1);
+        const int64_t taken = s.pending.exchange(-1);
         const int command = taken < 0 ? -1 : int(taken & 0xFF);
-        GenerateCommandSignal(right.data(), n, command, parameters_);
+        GenerateCommandSignal(right.data(), n, command, s.parameters);
         InterleaveStereo(buffer.data(), left.data(), right.data(), n);
         if (command >= 0) {
-            ++bursts_;
-            playedAt = int64_t(buffers_.load()) + 3;
+            ++s.bursts;
+            playedAt = int64_t(s.buffers.load()) + 3;
             burstNumber = uint64_t(taken >> 8);
         }
     };
-    while (!terminated_) {
+    // The device is gone: nothing more can be played. The worker says why and waits for its
+    // end rather than write on into nothing.
+    auto lost = [&] {
+        std::unique_lock lock(s.mutex);
+        if (s.terminated) return;
+        s.failure = output.failureReason();
+        s.failed = true;
+        s.cv.wait(lock, [&] { return s.terminated.load(); });
+    };
+    while (!s.terminated) {
         // A buffer is generated once the one before the playing one has finished, so it
         // plays next: a command plays within about two buffers.
-        output_.waitForRoom(n);
-        if (terminated_) break;
+        if (!output.waitForRoom(n)) {
+            lost();
+            break;
+        }
+        if (s.terminated) break;
         generate();
-        output_.write(buffer.data(), n);
-        ++buffers_;
-        if (playedAt >= 0 && int64_t(buffers_.load()) >= playedAt) {
+        if (!output.write(buffer.data(), n)) {
+            lost();
+            break;
+        }
+        ++s.buffers;
+        if (playedAt >= 0 && int64_t(s.buffers.load()) >= playedAt) {
             playedAt = -1;
-            played_ = burstNumber;
+            s.played = burstNumber;
         }
     }
-    output_.close();
+    output.close();
 }
 
 // ---- the hooks -------------------------------------------------------------------------
 
-BoxCommandLink::BoxCommandLink(SoundOutput& output, std::function<void(const std::string&)> report)
-    : output_(output), report_(std::move(report)) {}
+BoxCommandLink::BoxCommandLink(std::shared_ptr<SoundOutput> output, std::function<void(const std::string&)> report)
+    : output_(std::move(output)), report_(std::move(report)) {}
 
 BoxCommandLink::~BoxCommandLink() { endServiceThread(); }
 
@@ -124,24 +183,29 @@ void BoxCommandLink::sendBoxCommand(uint8_t command) {
     if (worker_) worker_->send(command);
 }
 
+bool BoxCommandLink::commandsPlayed() const { return !worker_ || worker_->outputFailed() || worker_->commandPlayed(); }
+
 void BoxCommandLink::createServiceThread() {
-    if (worker_) return;
-    if (!output_.open(parameters_.rate)) {
+    if (worker_ || !output_) return;
+    if (!output_->open(parameters_.rate)) {
         if (report_) report_(RU("Ошибка аудио вывода"));
         return;
     }
     worker_ = std::make_unique<TServiceThread>(output_, parameters_);
 }
 
+void BoxCommandLink::checkOutput() {
+    if (!worker_ || failureReported_ || !worker_->outputFailed()) return;
+    failureReported_ = true;
+    const std::string reason = worker_->failureReason();
+    if (report_) report_(RU("Ошибка аудио вывода") + (reason.empty() ? std::string() : "\n" + reason));
+}
+
 void BoxCommandLink::endServiceThread() {
     if (!worker_) return;
-    if (!worker_->terminate()) {
-        // The output hangs: the program ends without waiting for it. The worker keeps
-        // its object; it is not freed under it.
-        (void)worker_.release();
-        ++abandoned_;
-        return;
-    }
+    // An output that hangs: the program ends without waiting for it; the worker keeps its
+    // output and ends on its own when the device returns.
+    if (!worker_->terminate()) ++abandoned_;
     worker_.reset();
 }
 

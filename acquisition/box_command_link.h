@@ -3,9 +3,6 @@
 // one per period of a 512 Hz clock. One worker thread streams it in buffers of 8192 frames.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,61 +33,63 @@ void InterleaveStereo(int16_t* out, const int16_t* left, const int16_t* right, i
 
 // The worker that streams the output. It runs from construction to terminate(); the
 // command handover is one atomic value (-1 for none) that the worker takes once per buffer,
-// so the last command sent before a buffer is generated is the one it plays.
+// so the last command sent before a buffer is generated is the one it plays. The worker
+// holds the output and everything it shares with this object: a worker left behind in a
+// device that hangs keeps them until its write returns, then closes the output and ends,
+// touching nothing else. An output that fails for good ends the streaming: the worker waits
+// for its end, and no command counts as played from then on.
 class TServiceThread {
 public:
     // `output` is open; the worker writes to it and closes it when it ends.
-    TServiceThread(SoundOutput& output, const OutputParameters& parameters);
+    TServiceThread(std::shared_ptr<SoundOutput> output, const OutputParameters& parameters);
+    // Ends the worker as terminate() does; one that does not end is left running on its own.
     ~TServiceThread();
     TServiceThread(const TServiceThread&) = delete;
     TServiceThread& operator=(const TServiceThread&) = delete;
 
-    void send(uint8_t command) { pending_.store((int64_t(++sent_) << 8) | command); }
+    void send(uint8_t command);
     // Whether the last command sent has been played out: its burst buffer was written and
     // then two more, which the output takes only once the burst buffer has finished (it
     // holds two buffers).
-    bool commandPlayed() const { return played_.load() == sent_.load(); }
+    bool commandPlayed() const;
+    // Whether the output has failed for good, and the device's reason then.
+    bool outputFailed() const;
+    std::string failureReason() const;
     // Asks the worker to end and waits for it, at most kJoinTimeoutMs: false when its
-    // output did not return (a device that hangs); the worker is then left running and this
-    // object must be left alive with it.
+    // output did not return (a device that hangs); the worker is then left running.
     bool terminate();
     static constexpr int kJoinTimeoutMs = 2000;
     // Buffers written so far, and how many of them carried a burst.
-    uint64_t buffersWritten() const { return buffers_.load(); }
-    uint64_t burstsWritten() const { return bursts_.load(); }
+    uint64_t buffersWritten() const;
+    uint64_t burstsWritten() const;
+
+    struct Shared;
 
 private:
-    void Execute();
+    static void Execute(Shared& s);
 
-    SoundOutput& output_;
-    const OutputParameters parameters_;
-    // The pending command and its number (number << 8 | command), -1 for none; the number
-    // of the last command sent, and of the last one played out.
-    std::atomic<int64_t> pending_{-1};
-    std::atomic<uint64_t> sent_{0};
-    std::atomic<uint64_t> played_{0};
-    std::atomic<bool> terminated_{false};
-    std::atomic<uint64_t> buffers_{0};
-    std::atomic<uint64_t> bursts_{0};
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
-    std::mutex doneMutex_;
-    std::condition_variable doneCv_;
-    bool done_ = false;
+    bool abandoned_ = false;
 };
 
 // The engine's hooks for the box commands: the worker over a sound output.
 class BoxCommandLink : public AcquisitionHooks {
 public:
     // `report` shows a message (the engine's, so that start messages wait for the window).
-    BoxCommandLink(SoundOutput& output, std::function<void(const std::string&)> report);
+    BoxCommandLink(std::shared_ptr<SoundOutput> output, std::function<void(const std::string&)> report);
     ~BoxCommandLink() override;
 
     void sendBoxCommand(uint8_t command) override;
     // Opens the output; without one, "Ошибка аудио вывода" and commands are only stored.
     void createServiceThread() override;
     void endServiceThread() override;
-    bool commandsPlayed() const override { return !worker_ || worker_->commandPlayed(); }
-    std::string outputNote() const override { return worker_ ? output_.bufferNote() : std::string(); }
+    // Also true once the output is lost: nothing sent will be played, so nothing is waited for.
+    bool commandsPlayed() const override;
+    // An output lost while the program runs: "Ошибка аудио вывода" with the device's reason,
+    // once; commands are then only stored.
+    void checkOutput() override;
+    std::string outputNote() const override { return worker_ ? output_->bufferNote() : std::string(); }
 
     bool running() const { return worker_ != nullptr; }
     // Workers left behind because their output hung.
@@ -99,12 +98,13 @@ public:
     int lastCommand() const { return last_; }
 
 private:
-    SoundOutput& output_;
+    std::shared_ptr<SoundOutput> output_;
     std::function<void(const std::string&)> report_;
     OutputParameters parameters_;
     std::unique_ptr<TServiceThread> worker_;
     int last_ = -1;
     int abandoned_ = 0;
+    bool failureReported_ = false;
 };
 
 }  // namespace vk7

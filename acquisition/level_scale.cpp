@@ -22,6 +22,17 @@ LevelScaleGeometry levelScaleGeometry(int width, int height, double fullScaleVol
     return g;
 }
 
+std::vector<int> levelLabelLefts(const LevelScaleGeometry& g, const std::vector<int>& widths, int gap) {
+    std::vector<int> lefts(g.ticks.size());
+    int limit = g.width - 1;  // the first column the label may not reach
+    for (size_t i = g.ticks.size(); i-- > 0;) {
+        const int w = i < widths.size() ? widths[i] : 0;
+        lefts[i] = std::min(g.ticks[i].x, limit - w);
+        limit = lefts[i] - gap;
+    }
+    return lefts;
+}
+
 int levelBarWidth(double volts, double pixelsPerVolt, int width) {
     const double w = std::abs(volts) * pixelsPerVolt;
     if (!(w < width)) return std::isnan(w) ? 0 : width;

@@ -28,6 +28,11 @@ struct LevelScaleGeometry {
 // The scale of an image `width` x `height` for a channel of full scale `fullScaleVolts`.
 LevelScaleGeometry levelScaleGeometry(int width, int height, double fullScaleVolts);
 
+// The left edges of the tick labels, `widths` their widths in pixels: each label at its tick,
+// moved left only as far as it must to end inside the image (the last column left clear) and
+// to keep `gap` clear pixels before the next label, so that no two run together ("140150").
+std::vector<int> levelLabelLefts(const LevelScaleGeometry& g, const std::vector<int>& widths, int gap);
+
 // The bar's length in pixels for `volts`: |volts| * pixelsPerVolt rounded, within the image.
 int levelBarWidth(double volts, double pixelsPerVolt, int width);
 

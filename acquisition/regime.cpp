@@ -118,6 +118,7 @@ std::optional<MethodRecord> findMethod(const std::vector<std::string>& lines, co
     MethodRecord r;
     for (size_t i = 0; i < kRegimeParameterCount; ++i) r.rows[i] = line(i);
     r.channelValue = parseLenient(line(16));
+    r.channelValueLine = line(16);
     r.recordTimeSec = secondsOf(line(17));
     r.polarity = parseLenientInt(line(18)) != 0 ? 1 : 0;
     return r;
@@ -227,7 +228,8 @@ void RegimeEditor::load() {
 void RegimeEditor::save() {
     const RegimeState& r = env_.regime;
     const fs::path space = env_.start.ensureFolder("space");
-    std::vector<std::string> headings(r.methodHeadings.begin(), r.methodHeadings.end());
+    std::vector<std::string> headings;
+    for (const std::string& h : r.methodHeadings) headings.push_back(cutText(h, kMethodHeadingLength));
     writeLines(findNoCase(space, "uslow.dat"), headings);
     writeLines(findNoCase(space, regimeFileName(env_.pairAB)), regimeLines(r));
     ChannelSettingsValues v;
@@ -267,8 +269,14 @@ RegimeEditor::PopupView RegimeEditor::click(int row, int channel) {
         v.text = text;
         std::error_code ec;
         const fs::path data = env_.start.folder("data");
-        for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec)) v.items.push_back(textFromPath(it->path().filename()));
+        for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_directory(ec)) continue;
+            // Only a folder whose name the settings file keeps whole is the folder the
+            // recordings go to: a longer name would be kept cut, and a name the code page
+            // cannot write would come back as another, each a new folder nobody looks in.
+            const std::string name = textFromPath(it->path().filename());
+            if (name.size() <= kDataFolderLength && pathFromText(name) == it->path().filename()) v.items.push_back(name);
+        }
         std::sort(v.items.begin(), v.items.end());
     }
     return v;
@@ -309,8 +317,12 @@ void RegimeEditor::listChosen(int row, int channel, int index, const std::string
         env_.regime.parameters[c][size_t(row - 1)] = static_cast<int16_t>(std::clamp(index + 1, 0, 32767));
         env_.regime.cells[size_t(row)][c] = text;
     } else if (row == regime_row::Folder) {
+        if (!validFolderName(text) || text.size() > kDataFolderLength) {
+            env_.dialogs.warning(RU("Недопустимое имя папки: ") + text);
+            return;
+        }
         if (refuseWhileRecording(channel)) return;
-        env_.regime.dataFolder[c] = cutText(text, kDataFolderLength);
+        env_.regime.dataFolder[c] = text;
         env_.regime.cells[size_t(row)][c] = env_.regime.dataFolder[c];
     }
 }
@@ -386,7 +398,8 @@ void RegimeEditor::saveMethod(const std::string& name, int channel) {
     r.polarity = env_.polarity[c];
     const fs::path file = findNoCase(env_.start.ensureFolder("space"), "metn");
     safeRewrite(file, appendMethod(readFileBytesIfExists(file).value_or(""), name, r));
-    heading(channel) = cutText(name, kMethodNameLength);
+    // The method keeps its longer name; its heading is what uslow.dat keeps.
+    heading(channel) = cutText(name, kMethodHeadingLength);
     env_.regime.cells[regime_row::Method][c] = heading(channel);
 }
 
@@ -407,12 +420,18 @@ void RegimeEditor::applyMethod(const std::string& name, int channel) {
         showParameter(row, channel);
         if (!isDictionaryRow(row)) env_.regime.cells[size_t(row)][c] = record->rows[size_t(row - 1)];
     }
-    if (record->channelValue > 0) env_.regime.channelValue[c] = record->channelValue;
-    env_.regime.cells[regime_row::R][c] = channelValueText(env_.regime.channelValue[c]);
+    // R as the method's line writes it ("  2.5"); an R of 0 or less is not taken, and the
+    // grid goes on showing the R in force.
+    if (record->channelValue > 0) {
+        env_.regime.channelValue[c] = record->channelValue;
+        env_.regime.cells[regime_row::R][c] = record->channelValueLine;
+    } else {
+        env_.regime.cells[regime_row::R][c] = channelValueText(env_.regime.channelValue[c]);
+    }
     env_.recordTimeSec[c] = record->recordTimeSec;
     env_.polarity[c] = record->polarity;
-    heading(channel) = name;
-    env_.regime.cells[regime_row::Method][c] = name;
+    heading(channel) = cutText(name, kMethodHeadingLength);
+    env_.regime.cells[regime_row::Method][c] = heading(channel);
 }
 
 bool RegimeEditor::deleteMethod(const std::string& name) {

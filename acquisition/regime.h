@@ -76,6 +76,7 @@ ChannelSettingsValues parseChannelSettingsLines(const std::vector<std::string>& 
 struct MethodRecord {
     std::array<std::string, kRegimeParameterCount> rows;  // record lines 1..12
     double channelValue = 1.0;
+    std::string channelValueLine;  // record line 17 as read ("  2.5"), which the grid shows
     uint16_t recordTimeSec = 0;
     int polarity = 0;
 };
@@ -126,7 +127,8 @@ public:
     // SaveRegime and SaveChannelSettings of the current pair.
     void save();
 
-    // What a click on a cell opens above the grid.
+    // What a click on a cell opens above the grid. The data folders listed are those whose
+    // names the settings file keeps whole (at most 16 characters of the code page).
     enum class Popup { None, List, Edit };
     struct PopupView {
         Popup kind = Popup::None;
@@ -136,7 +138,8 @@ public:
     PopupView click(int row, int channel);
     // A cell's text as typed in place (rows 1 to 13); rows 0, 14 and 15 change only the cell.
     void cellTyped(int row, int channel, const std::string& text);
-    // A list item chosen by a click (index from 0).
+    // A list item chosen by a click (index from 0). A data folder's name longer than the
+    // settings file keeps is refused.
     void listChosen(int row, int channel, int index, const std::string& text);
     // Enter in the list: a new dictionary entry, a new data folder, or a method saved.
     void listEnter(int row, int channel, const std::string& text);

@@ -1,7 +1,8 @@
 // How long vk7r takes to close: from the close request (Alt+F4, or the answer to "Запись
 // сигналов не окончена..." while a channel records) to the end of the process, on real ALSA
 // devices made of ALSA's own `null` and `file` plugins: a capture device fed with a carrier
-// in real time or one whose reads never return, and a playback device drained in real time.
+// in real time or one whose reads never return, and a playback device drained in real time or
+// one that nobody drains, whose writes stop returning once its FIFO is full.
 //
 // Each iteration runs the program's four windows, as the program's main block makes them,
 // in a child process (this executable again, offscreen), which reports the moment of the
@@ -70,7 +71,7 @@ public:
     bool printSetup(vk7::Printer&) override { return false; }
 };
 
-// argv: --close-child <start folder> <record 0|1> <fd for the request time> <hung 0|1>
+// argv: --close-child <start folder> <record 0|1> <fd for the request time> <capture hung 0|1>
 int runChild(char** argv) {
     const fs::path start = argv[2];
     const bool record = std::string(argv[3]) == "1";
@@ -82,10 +83,10 @@ int runChild(char** argv) {
 
     OkDialogs dialogs;
     vk7::AlsaSoundInput input;
-    vk7::AlsaSoundOutput output;
+    auto output = std::make_shared<vk7::AlsaSoundOutput>();
     vk7::SystemClock clock;
     auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    vk7::TForm1 form1(vk7::StartFolder(start), input, dialogs, clock, sleep, nullptr, &output);
+    vk7::TForm1 form1(vk7::StartFolder(start), input, dialogs, clock, sleep, nullptr, output);
     vk7::TForm2 form2(form1.engine());
     vk7::TForm3 form3(form1.engine());
     vk7::TForm4 form4{vk7::StartFolder(start)};
@@ -132,11 +133,15 @@ int runChild(char** argv) {
 
 // ---- the parent: devices, one child per iteration ----------------------------------------
 
+// Which device of a run hangs.
+enum class Hang { None = 0, Capture = 1, Playback = 2 };
+
 // ALSA devices for one run: `default` captures from a FIFO (fed with a 4 kHz carrier in
-// real time, or never written: the hung device) and plays into a FIFO drained in real time.
+// real time, or never written: the hung capture) and plays into a FIFO drained in real time
+// (or never read: the hung playback).
 class Devices {
 public:
-    explicit Devices(bool hung) {
+    explicit Devices(Hang hang) {
         const std::string d = dir.path().string();
         mkfifo((d + "/in.fifo").c_str(), 0600);
         mkfifo((d + "/out.fifo").c_str(), 0600);
@@ -148,13 +153,13 @@ public:
         // wait for ever.
         in_ = ::open((d + "/in.fifo").c_str(), O_RDWR);
         out_ = ::open((d + "/out.fifo").c_str(), O_RDWR | O_NONBLOCK);
-        if (!hung) feeder_ = std::thread([this] { feed(); });
-        drainer_ = std::thread([this] { drain(); });
+        if (hang != Hang::Capture) feeder_ = std::thread([this] { feed(); });
+        if (hang != Hang::Playback) drainer_ = std::thread([this] { drain(); });
     }
     ~Devices() {
         stop_ = true;
         if (feeder_.joinable()) feeder_.join();
-        drainer_.join();
+        if (drainer_.joinable()) drainer_.join();
         ::close(in_);
         ::close(out_);
     }
@@ -204,8 +209,8 @@ private:
 
 // One run of the program; the seconds from the close request to its end (negative when
 // the child failed), and whether a recording ended as h1a.hrm.
-double closeOnce(bool hung, bool record, bool& finished) {
-    Devices devices(hung);
+double closeOnce(Hang hang, bool record, bool& finished) {
+    Devices devices(hang);
     vk7::test::TempDir start;
     vk7::test::copyInstallation(fs::path(VK7_SOURCE_DIR) / "install", start.path());
     int pipeFds[2];
@@ -222,7 +227,7 @@ double closeOnce(bool hung, bool record, bool& finished) {
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string self = fs::read_symlink("/proc/self/exe").string(), mode = "--close-child", folder = start.path().string(),
-                rec = record ? "1" : "0", fd = std::to_string(pipeFds[1]), h = hung ? "1" : "0";
+                rec = record ? "1" : "0", fd = std::to_string(pipeFds[1]), h = hang == Hang::Capture ? "1" : "0";
     char* argv[] = {self.data(), mode.data(), folder.data(), rec.data(), fd.data(), h.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
@@ -240,11 +245,12 @@ double closeOnce(bool hung, bool record, bool& finished) {
 }
 
 void BM_Close(benchmark::State& state) {
-    const bool hung = state.range(0) != 0, record = state.range(1) != 0;
+    const auto hang = Hang(state.range(0));
+    const bool record = state.range(1) != 0;
     int finished = 0, runs = 0;
     for (auto _ : state) {
         bool f = false;
-        const double s = closeOnce(hung, record, f);
+        const double s = closeOnce(hang, record, f);
         if (s < 0) {
             state.SkipWithError("the program did not run to its close");
             return;
@@ -254,15 +260,19 @@ void BM_Close(benchmark::State& state) {
         ++runs;
     }
     state.counters["finished"] = runs ? double(finished) / runs : 0;
-    state.SetLabel(std::string(hung ? "hung capture device" : "fed capture device") +
+    state.SetLabel(std::string(hang == Hang::Capture    ? "hung capture device"
+                               : hang == Hang::Playback ? "hung playback device"
+                                                        : "fed capture device") +
                    (record ? ", recording running" : ", no recording"));
 }
 BENCHMARK(BM_Close)
-    ->ArgNames({"hung", "recording"})
+    ->ArgNames({"hung", "recording"})  // hung: 0 none, 1 the capture, 2 the playback
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

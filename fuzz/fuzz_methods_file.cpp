@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(found.has_value());
         FUZZ_CHECK(found->rows == record.rows);
         FUZZ_CHECK(found->channelValue == parseLenient(fixedText(record.channelValue, 5, 1)));
+        FUZZ_CHECK(found->channelValueLine == fixedText(record.channelValue, 5, 1));
         FUZZ_CHECK(found->recordTimeSec == record.recordTimeSec);
         FUZZ_CHECK(found->polarity == record.polarity);
 

@@ -67,12 +67,12 @@ void SimulatedBox::generateBlock(int16_t* frames) {
     {
         // With the output open, the box's clock waits for the output to have been written
         // up to this block (a thread writes it; a little real time at most), then takes the
-        // switches that have played by the block's start.
+        // switches that have played by the block's start. A lost output is written no more.
         std::unique_lock lock(outputMutex_);
         const uint64_t start = blockIndex_ * kFramesPerBlock;
-        if (outputOpen_)
+        if (outputOpen_ && !outputLost_)
             outputCv_.wait_for(lock, std::chrono::seconds(2), [&] {
-                return !outputOpen_ || outputInterrupted_ || outputFrames_ >= start + kFramesPerBlock;
+                return !outputOpen_ || outputInterrupted_ || outputLost_ || outputFrames_ >= start + kFramesPerBlock;
             });
         while (!switches_.empty() && switches_.front().first <= start) {
             connection_ = switches_.front().second;
@@ -138,27 +138,31 @@ std::optional<BoxConnection> SimulatedBox::connectionOfCommand(uint8_t command) 
 bool SimulatedBox::Output::open(int rate) {
     SimulatedBox& b = box_;
     std::lock_guard lock(b.outputMutex_);
-    if (b.outputMissing_ || rate != 44100) return false;
+    if (b.outputMissing_ || b.outputLost_ || rate != 44100) return false;
     b.outputOpen_ = true;
     b.outputInterrupted_ = false;
     b.outputFrames_ = b.playedFrames_;
     return true;
 }
 
-void SimulatedBox::Output::waitForRoom(int frameCount) {
+bool SimulatedBox::Output::waitForRoom(int frameCount) {
     SimulatedBox& b = box_;
     std::unique_lock lock(b.outputMutex_);
+    ++b.outputCalls_;
     // Two buffers are queued while more than one lies ahead of the play position.
     b.outputCv_.wait(lock, [&] {
-        return !b.outputOpen_ || b.outputInterrupted_ || b.outputFrames_ <= b.playedFrames_ + uint64_t(frameCount);
+        return !b.outputOpen_ || b.outputInterrupted_ || b.outputLost_ ||
+               b.outputFrames_ <= b.playedFrames_ + uint64_t(frameCount);
     });
+    return !b.outputLost_ || b.outputInterrupted_;
 }
 
-void SimulatedBox::Output::write(const int16_t* frames, int frameCount) {
-    waitForRoom(frameCount);
+bool SimulatedBox::Output::write(const int16_t* frames, int frameCount) {
+    if (!waitForRoom(frameCount)) return false;
     SimulatedBox& b = box_;
     std::unique_lock lock(b.outputMutex_);
-    if (!b.outputOpen_ || b.outputInterrupted_) return;
+    if (!b.outputOpen_ || b.outputInterrupted_) return true;
+    if (b.outputLost_) return false;
     if (const auto command = decodeCommandBurst(frames, frameCount)) {
         b.heard_.push_back(*command);
         // The box acts once the burst has played: eight periods of the 512 Hz clock.
@@ -166,6 +170,23 @@ void SimulatedBox::Output::write(const int16_t* frames, int frameCount) {
     }
     b.outputFrames_ += uint64_t(frameCount);
     b.outputCv_.notify_all();
+    return true;
+}
+
+std::string SimulatedBox::Output::failureReason() const {
+    std::lock_guard lock(box_.outputMutex_);
+    return box_.outputLost_ ? "box: output lost" : "";
+}
+
+void SimulatedBox::loseOutput() {
+    std::lock_guard lock(outputMutex_);
+    outputLost_ = true;
+    outputCv_.notify_all();
+}
+
+uint64_t SimulatedBox::outputCalls() const {
+    std::lock_guard lock(outputMutex_);
+    return outputCalls_;
 }
 
 void SimulatedBox::Output::interrupt() {

@@ -106,9 +106,15 @@ public:
 
     // The box as the sound-card output: it plays in step with the input's clock, a write
     // waiting while two buffers are ahead of it; a burst switches the box when it has played.
-    SoundOutput& output() { return output_; }
+    // The box outlives whoever holds it (its waits end with interrupt() and close()).
+    std::shared_ptr<SoundOutput> output() { return output_; }
     // The output refuses to open (no output device).
     void setOutputMissing(bool missing) { outputMissing_ = missing; }
+    // The output device is lost (unplugged): from now on every wait and write fails, and
+    // nothing more is heard.
+    void loseOutput();
+    // Waits and writes of the output so far (one that failed included).
+    uint64_t outputCalls() const;
     bool outputOpen() const;
     // The commands decoded from the output, in order.
     std::vector<uint8_t> commandsHeard() const;
@@ -150,15 +156,16 @@ private:
     public:
         explicit Output(SimulatedBox& box) : box_(box) {}
         bool open(int rate) override;
-        void waitForRoom(int frameCount) override;
-        void write(const int16_t* frames, int frameCount) override;
+        bool waitForRoom(int frameCount) override;
+        bool write(const int16_t* frames, int frameCount) override;
         void interrupt() override;
         void close() override;
+        std::string failureReason() const override;
 
     private:
         SimulatedBox& box_;
     };
-    Output output_{*this};
+    std::shared_ptr<Output> output_ = std::make_shared<Output>(*this);
 
     // The output side, shared with the thread that writes it.
     mutable std::mutex outputMutex_;
@@ -166,6 +173,8 @@ private:
     bool outputMissing_ = false;
     bool outputOpen_ = false;
     bool outputInterrupted_ = false;
+    bool outputLost_ = false;
+    uint64_t outputCalls_ = 0;
     uint64_t outputFrames_ = 0;  // frames written
     uint64_t playedFrames_ = 0;  // frames of input produced, the output's play position
     std::deque<std::pair<uint64_t, BoxConnection>> switches_;

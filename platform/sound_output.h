@@ -7,6 +7,8 @@
 
 namespace vk7 {
 
+// The writer is a thread of its own that may outlive the windows (a device that hangs keeps
+// it in a write): it holds the output through a shared pointer, as the program does.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
@@ -14,17 +16,22 @@ public:
     // is no output device or it does not open.
     virtual bool open(int rate) = 0;
     // Blocks while two blocks of `frameCount` frames are queued (the one playing counts).
-    virtual void waitForRoom(int frameCount) = 0;
+    // False when the device has failed for good (it was lost): failureReason() says why.
+    virtual bool waitForRoom(int frameCount) = 0;
     // Queues `frameCount` interleaved frames (left, right); blocks while two are queued.
-    virtual void write(const int16_t* frames, int frameCount) = 0;
+    // False when the device has failed for good: nothing written then or later is played.
+    virtual bool write(const int16_t* frames, int frameCount) = 0;
     // From another thread: a write that waits returns at once, and so do the later ones,
-    // until the next open.
+    // until the next open. An interrupted write is no failure.
     virtual void interrupt() {}
     // Stops the output, drops what is queued, and closes the device.
     virtual void close() = 0;
     // After an open, for the diagnostics: a note when the device holds more than two of the
     // writer's blocks (what is written then plays later than two blocks); empty otherwise.
     virtual std::string bufferNote() const { return {}; }
+    // On the writer's thread, after a wait or a write returned false: the device and ALSA's
+    // reason ("Устройство default: ...").
+    virtual std::string failureReason() const { return {}; }
 };
 
 }  // namespace vk7

@@ -58,6 +58,9 @@ QLabel* label(QWidget* parent, const QString& hint, QRect geometry) {
     return l;
 }
 
+// Clear pixels between two labels of a level scale.
+constexpr int kLevelLabelGap = 3;
+
 // The small font of the level scales.
 QFont scaleFont() {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -100,7 +103,7 @@ QColor TForm1::buttonFace() { return QColor(240, 240, 240); }
 // ---- the window ------------------------------------------------------------------------
 
 TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clock& clock,
-               std::function<void(int)> sleep, QWidget* parent, SoundOutput* output)
+               std::function<void(int)> sleep, QWidget* parent, std::shared_ptr<SoundOutput> output)
     : QWidget(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(toQString(RU("Велетрон-7М. Прием сигналов.")));
@@ -112,7 +115,7 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     engine_->setBlockObserver([this] { MMInOpen(); });
     if (output) {
         link_ = std::make_unique<BoxCommandLink>(
-            *output, [this](const std::string& text) { engine_->message(MessageKind::Error, "", text); });
+            std::move(output), [this](const std::string& text) { engine_->message(MessageKind::Error, "", text); });
         engine_->setHooks(link_.get());
     }
 
@@ -624,13 +627,15 @@ void TForm1::DrawLevelScale(int channel) {
     p.setPen(kNavy);
     p.setFont(scaleFont());
     const QFontMetrics fm(p.font());
-    for (const LevelTick& t : g.ticks) {
+    // A label that would run past the image's right edge ("150" under the last tick) ends at
+    // the edge instead of being cut, and the labels before it keep clear of it.
+    std::vector<int> widths;
+    for (const LevelTick& t : g.ticks) widths.push_back(fm.boundingRect(toQString(t.label)).right() + 1);
+    const std::vector<int> lefts = levelLabelLefts(g, widths, kLevelLabelGap);
+    for (size_t i = 0; i < g.ticks.size(); ++i) {
+        const LevelTick& t = g.ticks[i];
         p.drawLine(t.x, g.tickTop, t.x, g.tickBottom - 1);  // the end pixel is left out
-        // A label that would run past the image's right edge ("150" under the last tick) ends
-        // at the edge instead of being cut.
-        const QString label = toQString(t.label);
-        const int x = std::min(t.x, g.width - fm.boundingRect(label).width() - 1);
-        p.drawText(QRect(x, g.labelY, 40, g.height - g.labelY), Qt::AlignLeft | Qt::AlignTop, label);
+        p.drawText(QRect(lefts[i], g.labelY, 40, g.height - g.labelY), Qt::AlignLeft | Qt::AlignTop, toQString(t.label));
     }
     (channel == 1 ? Image1 : Image2)->update();
 }

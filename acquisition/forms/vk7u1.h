@@ -63,9 +63,9 @@ class TForm1 : public QWidget {
 public:
     // The window creates the engine and runs its start (FormCreate): the settings files
     // are read, the input opened and, with an `output`, the box command link started.
-    // Messages of the start are shown once the window is.
+    // Messages of the start are shown once the window is. The link's worker shares `output`.
     TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clock& clock,
-           std::function<void(int)> sleep, QWidget* parent = nullptr, SoundOutput* output = nullptr);
+           std::function<void(int)> sleep, QWidget* parent = nullptr, std::shared_ptr<SoundOutput> output = nullptr);
     ~TForm1() override;
 
     // The windows created after this one. The views' F1 and "?" come back to the page

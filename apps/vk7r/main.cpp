@@ -30,12 +30,13 @@ int main(int argc, char** argv) {
     const vk7::StartFolder start = vk7::StartFolder::current();
     vk7::QtDialogs dialogs;
     vk7::AlsaSoundInput input;
-    vk7::AlsaSoundOutput output;
+    // Shared with the command worker, which a playback device that hangs keeps past the end.
+    auto output = std::make_shared<vk7::AlsaSoundOutput>();
     vk7::SystemClock clock;
     auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 
     // The four windows, the main one first; they live until the program ends.
-    vk7::TForm1 form1(start, input, dialogs, clock, sleep, nullptr, &output);
+    vk7::TForm1 form1(start, input, dialogs, clock, sleep, nullptr, output);
     if (form1.engine().startRefused()) return 1;  // the program runs in this folder already
     dialogs.setOwner(&form1);
     vk7::TForm2 form2(form1.engine());

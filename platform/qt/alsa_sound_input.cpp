@@ -3,8 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "common/cp1251.h"
 #include "common/number_text.h"
 #include "platform/qt/alsa_pcm.h"
+#include "platform/qt/wake_event.h"
 
 namespace vk7 {
 
@@ -25,7 +24,7 @@ namespace vk7 {
 struct AlsaSoundInput::Capture {
     snd_pcm_t* pcm = nullptr;
     // Signalled with the stop request, so that a capture waiting for the device sees it at once.
-    int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    WakeEvent wake;
     std::string device;
     std::unique_ptr<SoundBlockQueue> queue;
     std::atomic<bool> stop{false};
@@ -49,14 +48,10 @@ struct AlsaSoundInput::Capture {
 
     ~Capture() {
         if (pcm) snd_pcm_close(pcm);
-        if (wakeFd >= 0) ::close(wakeFd);
     }
     void requestStop() {
         stop = true;
-        if (wakeFd >= 0) {
-            const uint64_t one = 1;
-            (void)!::write(wakeFd, &one, sizeof one);
-        }
+        wake.signal();
     }
     void toGui(std::function<void()> f) {
         std::lock_guard lock(postMutex);
@@ -84,7 +79,7 @@ void captureLoop(AlsaSoundInput::Capture& c) {
     snd_pcm_uframes_t filled = 0;
     while (!c.stop) {
         // A bounded wait that a stop request ends at once.
-        const int w = waitAlsaPcm(c.pcm, c.wakeFd, AlsaSoundInput::kWaitMs);
+        const int w = waitAlsaPcm(c.pcm, c.wake.fd(), AlsaSoundInput::kWaitMs);
         if (c.stop) break;
         const snd_pcm_sframes_t n = snd_pcm_readi(c.pcm, block.data() + filled * channels, frames - filled);
         if (w < 0 && (n == 0 || n == -EAGAIN)) {

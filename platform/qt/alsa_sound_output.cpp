@@ -1,8 +1,5 @@
 #include "platform/qt/alsa_sound_output.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "common/cp1251.h"
@@ -12,29 +9,22 @@
 namespace vk7 {
 
 AlsaSoundOutput::AlsaSoundOutput(std::string device, int bufferFrames)
-    : device_(std::move(device)), bufferFrames_(bufferFrames), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : device_(std::move(device)), bufferFrames_(bufferFrames) {}
 
-AlsaSoundOutput::~AlsaSoundOutput() {
-    close();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
+AlsaSoundOutput::~AlsaSoundOutput() { close(); }
 
 void AlsaSoundOutput::interrupt() {
     interrupted_ = true;
-    if (wakeFd_ >= 0) {
-        const uint64_t one = 1;
-        (void)!::write(wakeFd_, &one, sizeof one);
-    }
+    wake_.signal();
 }
 
 bool AlsaSoundOutput::open(int rate) {
     close();
     interrupted_ = false;
-    if (wakeFd_ >= 0) {
-        uint64_t count = 0;
-        (void)!::read(wakeFd_, &count, sizeof count);  // an interrupt of the last open is over
-    }
+    wake_.clear();  // an interrupt of the last open is over
     lastError_.clear();
+    failure_.clear();
+    failed_ = false;
     const auto frames = snd_pcm_uframes_t(bufferFrames_);
     const AlsaOpenResult r = openAlsaPcm(device_, SND_PCM_STREAM_PLAYBACK, unsigned(rate), frames, frames * 2, true);
     if (!r.pcm) {
@@ -55,39 +45,48 @@ std::string AlsaSoundOutput::bufferNote() const {
            RU(" мс");
 }
 
-void AlsaSoundOutput::waitForRoom(int frameCount) {
+bool AlsaSoundOutput::fail(int error) {
+    failed_ = true;
+    failure_ = RU("Устройство ") + device_ + ": " + alsaReason(error);
+    return false;
+}
+
+bool AlsaSoundOutput::waitForRoom(int frameCount) {
+    if (failed_) return false;
     while (pcm_ && !interrupted_) {
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
         if (avail < 0) {
             if (avail == -EPIPE) ++underruns_;
-            if (snd_pcm_recover(pcm_, int(avail), 1) < 0) return;
+            if (snd_pcm_recover(pcm_, int(avail), 1) < 0) return fail(int(avail));
             continue;
         }
-        if (avail >= frameCount) return;
-        waitAlsaPcm(pcm_, wakeFd_, 100);
+        if (avail >= frameCount) return true;
+        // A device that cannot be waited for would have this loop spin.
+        if (const int w = waitAlsaPcm(pcm_, wake_.fd(), 100); w < 0) return fail(w);
     }
+    return true;
 }
 
-void AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
-    if (!pcm_) return;
+bool AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
+    if (failed_) return false;
+    if (!pcm_) return true;
     snd_pcm_uframes_t left = snd_pcm_uframes_t(frameCount);
     while (left > 0 && !interrupted_) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, left);
         if (n == -EAGAIN || n == 0) {
-            waitAlsaPcm(pcm_, wakeFd_, 100);
+            if (const int w = waitAlsaPcm(pcm_, wake_.fd(), 100); w < 0) return fail(w);
             continue;
         }
         if (n < 0) {
             if (n == -EPIPE) ++underruns_;
-            if (snd_pcm_recover(pcm_, int(n), 1) < 0) {
-                lastError_ = alsaReason(int(n));
-                return;  // the device is gone: the stream goes on without it
-            }
+            // What ALSA cannot recover (an unplugged card) is gone for good.
+            if (snd_pcm_recover(pcm_, int(n), 1) < 0) return fail(int(n));
             continue;
         }
         frames += size_t(n) * 2;
         left -= snd_pcm_uframes_t(n);
     }
+    return true;
 }
 
 void AlsaSoundOutput::close() {

@@ -3,12 +3,15 @@
 // else through the plug layer's conversion. The device holds two buffers of the writer's
 // size (at most: a device that cannot go that low holds what it can, and bufferNote() says
 // so), so what is written plays within about two buffers; a write waits while two are
-// queued, and interrupt() ends the wait at once.
+// queued, and interrupt() ends the wait at once. A device that fails for good (unplugged:
+// ALSA cannot recover it, or it cannot be waited for) ends every later wait and write with
+// false until the next open.
 #pragma once
 
 #include <atomic>
 #include <string>
 
+#include "platform/qt/wake_event.h"
 #include "platform/sound_output.h"
 
 typedef struct _snd_pcm snd_pcm_t;
@@ -24,30 +27,38 @@ public:
     AlsaSoundOutput& operator=(const AlsaSoundOutput&) = delete;
 
     bool open(int rate) override;
-    void waitForRoom(int frameCount) override;
-    void write(const int16_t* frames, int frameCount) override;
+    bool waitForRoom(int frameCount) override;
+    bool write(const int16_t* frames, int frameCount) override;
     void interrupt() override;
     void close() override;
     std::string bufferNote() const override;
+    std::string failureReason() const override { return failure_; }
     // The device buffer granted at the last open, in frames.
     unsigned long bufferFramesGranted() const { return granted_; }
 
+    // The reason of the last failed open, from ALSA.
     const std::string& lastError() const { return lastError_; }
     bool converted() const { return converted_; }
     // Underruns recovered (the writer fell behind the device).
     uint64_t underruns() const { return underruns_; }
 
 private:
+    // The device has failed for good with ALSA's `error`.
+    bool fail(int error);
+
     std::string device_;
     int bufferFrames_;
     std::string lastError_;
+    // Set by the writer when the device fails; read by it.
+    std::string failure_;
+    bool failed_ = false;
     bool converted_ = false;
     int rate_ = 0;
     unsigned long granted_ = 0;
     snd_pcm_t* pcm_ = nullptr;
     std::atomic<bool> interrupted_{false};
     // Signalled by interrupt(), so that a wait for the device ends at once.
-    int wakeFd_ = -1;
+    WakeEvent wake_;
     std::atomic<uint64_t> underruns_{0};
 };
 

@@ -17,6 +17,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Qt asks for tips only in the active window: the window of a view asks in any case,
+        // so that a grid read while another window has the focus shows its cut cells too.
+        if (event->type() == QEvent::Polish) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+                view->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
+            return false;
+        }
         if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
         auto* view = qobject_cast<QAbstractItemView*>(static_cast<QWidget*>(watched)->parentWidget());
         if (!view || view->viewport() != watched) return false;

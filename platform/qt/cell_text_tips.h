@@ -8,7 +8,8 @@ class QApplication;
 namespace vk7 {
 
 // From now on, in every item view of the application, the tooltip of a cell whose text does
-// not fit is its whole text (a cell's own tooltip, where it has one, is shown as before).
+// not fit is its whole text (a cell's own tooltip, where it has one, is shown as before),
+// also while the view's window is not the active one.
 void installCellTextTips(QApplication& app);
 
 }  // namespace vk7

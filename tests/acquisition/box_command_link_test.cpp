@@ -87,17 +87,19 @@ TEST(CommandSignal, TheBoxDecodesEveryValueAndTheLeftChannelStaysSilent) {
 class GateOutput : public SoundOutput {
 public:
     bool open(int) override { return true; }
-    void waitForRoom(int) override {
+    bool waitForRoom(int) override {
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return allowed_ > 0 || interrupted_; });
+        return true;
     }
-    void write(const int16_t* frames, int frameCount) override {
+    bool write(const int16_t* frames, int frameCount) override {
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return allowed_ > 0 || interrupted_; });
-        if (interrupted_) return;
+        if (interrupted_) return true;
         --allowed_;
         written_.emplace_back(frames, frames + 2 * frameCount);
         cv_.notify_all();
+        return true;
     }
     void interrupt() override {
         std::lock_guard lock(m_);
@@ -130,8 +132,9 @@ private:
 };
 
 TEST(ServiceThread, TwoSendsBeforeABufferPlayOnlyTheSecond) {
-    GateOutput out;
-    TServiceThread worker(out, OutputParameters{});
+    auto shared = std::make_shared<GateOutput>();
+    GateOutput& out = *shared;
+    TServiceThread worker(shared, OutputParameters{});
     out.pass();  // a buffer without a command; the worker then waits for room
     worker.send(192);
     worker.send(128);
@@ -146,8 +149,9 @@ TEST(ServiceThread, TwoSendsBeforeABufferPlayOnlyTheSecond) {
 TEST(ServiceThread, ACommandHasPlayedOnceTwoBuffersFollowedItsBurst) {
     // The output holds two buffers: the one after the next is taken only when the burst
     // buffer has finished playing.
-    GateOutput out;
-    TServiceThread worker(out, OutputParameters{});
+    auto shared = std::make_shared<GateOutput>();
+    GateOutput& out = *shared;
+    TServiceThread worker(shared, OutputParameters{});
     out.pass();
     EXPECT_TRUE(worker.commandPlayed()) << "nothing sent";
     worker.send(64);
@@ -172,11 +176,12 @@ TEST(ServiceThread, ACommandHasPlayedOnceTwoBuffersFollowedItsBurst) {
 class ListeningOutput : public SoundOutput {
 public:
     bool open(int) override { return true; }
-    void waitForRoom(int) override {}
-    void write(const int16_t* frames, int frameCount) override {
+    bool waitForRoom(int) override { return true; }
+    bool write(const int16_t* frames, int frameCount) override {
         std::lock_guard lock(m_);
         ++buffers_;
         if (const auto c = decodeCommandBurst(frames, frameCount)) heard_.push_back(*c);
+        return true;
     }
     void close() override {}
     std::vector<uint8_t> heard() {
@@ -196,8 +201,9 @@ private:
 
 TEST(ServiceThread, StressManySendsWhileTheWorkerGeneratesEveryBurstIsWholeAndTheLastWins) {
     // Run under ThreadSanitizer as well: the handover is the only shared state.
-    ListeningOutput out;
-    TServiceThread worker(out, OutputParameters{});
+    auto shared = std::make_shared<ListeningOutput>();
+    ListeningOutput& out = *shared;
+    TServiceThread worker(shared, OutputParameters{});
     std::mt19937 rng(7);
     std::vector<uint8_t> sent;
     for (int i = 0; i < 20000; ++i) {
@@ -224,11 +230,12 @@ TEST(ServiceThread, StressManySendsWhileTheWorkerGeneratesEveryBurstIsWholeAndTh
 class HangingOutput : public SoundOutput {
 public:
     bool open(int) override { return true; }
-    void waitForRoom(int) override {}
-    void write(const int16_t*, int) override {
+    bool waitForRoom(int) override { return true; }
+    bool write(const int16_t*, int) override {
         std::unique_lock lock(m_);
         writing_ = true;
         cv_.wait(lock, [&] { return released_; });
+        return true;
     }
     void close() override {
         std::lock_guard lock(m_);
@@ -255,8 +262,9 @@ private:
 };
 
 TEST(BoxCommandLink, AnOutputThatHangsDoesNotHoldUpTheEnd) {
-    HangingOutput out;
-    BoxCommandLink link(out, nullptr);
+    auto shared = std::make_shared<HangingOutput>();
+    HangingOutput& out = *shared;
+    BoxCommandLink link(shared, nullptr);
     link.createServiceThread();
     ASSERT_TRUE(link.running());
     ASSERT_TRUE(test::waitUntil([&] { return out.writing(); }, "the worker inside its write"));
@@ -265,6 +273,80 @@ TEST(BoxCommandLink, AnOutputThatHangsDoesNotHoldUpTheEnd) {
     EXPECT_FALSE(link.running());
     out.release();  // the device answers at last: the worker ends on its own
     ASSERT_TRUE(test::waitUntil([&] { return out.closed(); }, "the worker left behind to close its output"));
+}
+
+// An output whose device is lost after `good` buffers: the write of the next one fails, as
+// ALSA's does once snd_pcm_recover fails, and so does everything after it. It counts the
+// waits and writes that come after the failure.
+class LosingOutput : public SoundOutput {
+public:
+    explicit LosingOutput(int good) : good_(good) {}
+    bool open(int) override { return true; }
+    bool waitForRoom(int) override { return call(false); }
+    bool write(const int16_t*, int) override { return call(true); }
+    void close() override { closed_ = true; }
+    std::string failureReason() const override { return "lost: no such device"; }
+    std::atomic<int> written_{0};
+    std::atomic<int> callsAfterFailure_{0};
+    std::atomic<bool> closed_{false};
+
+private:
+    bool call(bool writing) {
+        if (failed_) {
+            ++callsAfterFailure_;
+            return false;
+        }
+        if (!writing) return true;
+        if (written_ == good_) {
+            failed_ = true;
+            return false;
+        }
+        ++written_;
+        return true;
+    }
+    const int good_;
+    std::atomic<bool> failed_{false};
+};
+
+TEST(ServiceThread, ALostOutputEndsTheStreamAndNoCommandCountsAsPlayedAfterIt) {
+    for (int good : {0, 1, 2}) {
+        auto out = std::make_shared<LosingOutput>(good);
+        TServiceThread worker(out, OutputParameters{});
+        // Whichever buffer takes it, the burst is never followed by the two buffers that
+        // would have played it out.
+        worker.send(kCommandPairCD);
+        ASSERT_TRUE(test::waitUntil([&] { return worker.outputFailed(); }, "the lost output seen")) << good;
+        EXPECT_EQ(worker.failureReason(), "lost: no such device");
+        EXPECT_FALSE(worker.commandPlayed()) << good;
+        worker.send(kCommandPairAB);
+        EXPECT_FALSE(worker.commandPlayed()) << good;
+        EXPECT_TRUE(worker.terminate());
+        // The worker waited for its end: not one wait or write into the lost device.
+        EXPECT_EQ(out->callsAfterFailure_, 0) << good;
+        EXPECT_EQ(worker.buffersWritten(), uint64_t(good));
+        EXPECT_TRUE(out->closed_);
+    }
+}
+
+TEST(BoxCommandLink, ALostOutputIsReportedOnceWithItsReason) {
+    auto out = std::make_shared<LosingOutput>(2);
+    std::vector<std::string> reported;
+    BoxCommandLink link(out, [&](const std::string& t) { reported.push_back(t); });
+    link.createServiceThread();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            link.checkOutput();
+            return !reported.empty();
+        },
+        "the lost output reported"));
+    link.sendBoxCommand(kCommandReferenceZero);
+    link.checkOutput();
+    EXPECT_EQ(reported, std::vector<std::string>{RU("Ошибка аудио вывода\nlost: no such device")});
+    EXPECT_TRUE(link.commandsPlayed()) << "nothing is left to wait for at the close";
+    EXPECT_EQ(link.lastCommand(), kCommandReferenceZero);
+    link.endServiceThread();
+    EXPECT_EQ(link.abandonedWorkers(), 0);
+    EXPECT_EQ(out->callsAfterFailure_, 0);
 }
 
 TEST(BoxCommandLink, WithoutAnOutputTheMessageAndNoWorker) {

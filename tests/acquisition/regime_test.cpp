@@ -190,6 +190,51 @@ TEST_F(RegimeTest, ChoosingTypingAndAppendingDictionaryEntries) {
     EXPECT_EQ(engine.state().settings.channelName[0].size(), 111u);
 }
 
+// The list of data folders offers only the folders a recording would go to: a name the
+// settings file keeps whole, at most 16 characters of its code page.
+TEST_F(RegimeTest, TheDataFolderListOffersOnlyNamesTheSettingsKeepWhole) {
+    for (const char* name : {"measurements_january", "abcdefghijklmnop", "abcdefghijklmnopq", "gaz", "\xE6\x97\xA5"})
+        fs::create_directories(dir / "data" / name);
+    start();
+    const auto folders = grid().click(15, 1);
+    EXPECT_EQ(folders.items, (std::vector<std::string>{"abcdefghijklmnop", "gaz"}));
+
+    // A longer name, however it comes, is refused and the channel keeps its folder.
+    dialogs.expectMessage(Answer::Ok);
+    grid().listChosen(15, 1, 0, "measurements_january");
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Недопустимое имя папки: measurements_january"));
+    EXPECT_EQ(engine.state().regime.dataFolder[0], "gaz");
+
+    // The longest name offered is the folder the next recording goes to, and stays so.
+    grid().listChosen(15, 1, 0, "abcdefghijklmnop");
+    EXPECT_EQ(engine.state().regime.dataFolder[0], "abcdefghijklmnop");
+    engine.startRecording(1);
+    box.run(0.5);
+    engine.stopRecording(1);
+    EXPECT_TRUE(fs::exists(dir / "data/abcdefghijklmnop/h1a.hrm"));
+    engine.close();
+    EXPECT_EQ(readLines(dir / "space/rsv.dat")[17], "abcdefghijklmnop");
+    EXPECT_FALSE(fs::exists(dir / "data/measurements_jan"));
+}
+
+// The progress of a recording: the minutes recorded, right-aligned in 7 characters with 2
+// decimals, and the planned minutes as the record-time box shows them, in 6 with 2.
+TEST_F(RegimeTest, TheProgressShowsThePlannedMinutesInTheirOwnWidth) {
+    start();
+    struct Case {
+        uint16_t seconds;
+        const char* progress;
+    } cases[] = {{1800, "   0.00/ 30.00 "}, {150, "   0.00/  2.50 "}, {6000, "   0.00/100.00 "}, {65535, "   0.00/1092.25 "}};
+    for (const Case& c : cases) {
+        engine.state().settings.recordTimeSec[0] = c.seconds;
+        engine.startRecording(1);
+        box.run(0.05);
+        ASSERT_EQ(engine.recording(1).recordedCount(), 1) << c.seconds;
+        EXPECT_EQ(engine.display(1).progressText, c.progress + RU("мин")) << c.seconds;
+        engine.stopRecording(1);
+    }
+}
+
 // metn with two methods of one name and one other.
 TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
     start();
@@ -215,6 +260,7 @@ TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
     EXPECT_EQ(engine.state().regime.parameters[1][0], 2);
     EXPECT_EQ(grid().cell(1, 2), RU("ПИД"));
     EXPECT_DOUBLE_EQ(engine.state().regime.channelValue[1], 1.2);
+    EXPECT_EQ(grid().cell(13, 2), "  1.2") << "R shown as the method's line writes it";
     EXPECT_EQ(engine.state().settings.recordTimeSec[1], 600);
     EXPECT_EQ(engine.state().polarity[1], 0);
     EXPECT_EQ(grid().cell(0, 2), "Gas");
@@ -241,19 +287,30 @@ TEST_F(RegimeTest, MethodsSaveApplyAndDelete) {
 }
 
 // The methods file is read in lines of 64 characters: a longer name is saved as its first 63,
-// under which the list shows it, applies it and deletes it.
+// under which the list shows it, applies it and deletes it. The method heading over the
+// column, which uslow.dat keeps, is its first 32.
 TEST_F(RegimeTest, ALongMethodNameIsKeptToWhatTheFileReadsBack) {
     start();
-    const std::string name(70, 'n');
-    grid().saveMethod(name, 1);
-    EXPECT_EQ(grid().cell(0, 1), name.substr(0, 63));
-    const auto listed = grid().click(0, 1).items;
-    ASSERT_EQ(listed, std::vector<std::string>{name.substr(0, 63)});
-    grid().listChosen(0, 2, 0, listed[0]);
-    EXPECT_EQ(grid().cell(0, 2), listed[0]);
-    dialogs.expectMessage(Answer::Ok);
-    EXPECT_TRUE(grid().deleteMethod(listed[0]));
-    EXPECT_EQ(metn(), std::vector<std::string>{"#"});
+    char letter = 'a';
+    for (size_t length : {32, 33, 39, 63, 70}) {
+        const std::string name(length, letter++);
+        const std::string saved = name.substr(0, 63), heading = name.substr(0, 32);
+        grid().saveMethod(name, 1);
+        EXPECT_EQ(grid().cell(0, 1), heading) << length;
+        const auto listed = grid().click(0, 1).items;
+        ASSERT_EQ(listed, std::vector<std::string>{saved}) << length;
+        grid().listChosen(0, 2, 0, listed[0]);
+        EXPECT_EQ(grid().cell(0, 2), heading) << length;
+        grid().save();
+        const auto uslow = readLines(dir / "space/uslow.dat");
+        ASSERT_EQ(uslow.size(), 4u);
+        EXPECT_EQ(uslow[0], heading) << length;
+        EXPECT_EQ(uslow[1], heading) << length;
+        dialogs.expectMessage(Answer::Ok);
+        EXPECT_TRUE(grid().deleteMethod(listed[0]));
+        EXPECT_EQ(metn(), std::vector<std::string>{"#"}) << length;
+        grid().listChosen(0, 1, 0, "");  // the click after F8, which the list ignores
+    }
 }
 
 TEST_F(RegimeTest, ARecordingChannelKeepsItsRegime) {

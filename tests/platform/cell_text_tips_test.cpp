@@ -6,7 +6,10 @@
 #include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolTip>
+
+#include "tests/support/wait.h"
 
 namespace vk7 {
 namespace {
@@ -75,6 +78,31 @@ TEST(CellTextTips, ACutCellShowsItsWholeTextAndAWholeOneNothing) {
         hover(table, 1, 0);
         EXPECT_FALSE(QToolTip::isVisible()) << "the same text in a column wide enough, all in sight";
     }
+}
+
+// Qt shows tips only in the active window: a grid the operator reads while another window
+// has the focus (a channel view, a tool window) must show its cut cells all the same.
+TEST(CellTextTips, ACutCellShowsItsWholeTextWhileItsWindowIsNotTheActiveOne) {
+    static const bool installed = [] {
+        installCellTextTips(*qApp);
+        return true;
+    }();
+    ASSERT_TRUE(installed);
+    ASSERT_TRUE(tipHidden());
+    Attributes table;
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return other.isActiveWindow(); }, "the other window active"));
+    ASSERT_FALSE(table.isActiveWindow());
+    // The mouse comes to rest on the cut cell, as the window system reports it.
+    const QPoint at = table.visualItemRect(table.item(1, 0)).center();
+    QTest::mouseMove(table.viewport(), at - QPoint(2, 0));
+    QTest::mouseMove(table.viewport(), at);
+    ASSERT_TRUE(test::waitUntil([] { return QToolTip::isVisible(); }, "the tip after the hover delay"));
+    EXPECT_EQ(QToolTip::text(), table.item(1, 0)->text());
+    ASSERT_TRUE(tipHidden());
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace {
 TEST(AlsaOutputBuffer, TheDeviceHoldsAtMostTwoBuffersAndAPlayedCommandIsSeen) {
     test::AlsaTestConfig alsa;
     alsa.startDraining();
-    AlsaSoundOutput output("vk7_play");
-    BoxCommandLink link(output, [](const std::string& t) { ADD_FAILURE() << t; });
+    auto shared = std::make_shared<AlsaSoundOutput>("vk7_play");
+    AlsaSoundOutput& output = *shared;
+    BoxCommandLink link(shared, [](const std::string& t) { ADD_FAILURE() << t; });
     link.createServiceThread();
     ASSERT_TRUE(link.running()) << output.lastError();
     EXPECT_GE(output.bufferFramesGranted(), 8192u);

@@ -26,7 +26,7 @@ struct CollectingReceiver : SoundInputReceiver {
     SoundInput* input = nullptr;
     std::vector<int16_t> samples;
     int blocks = 0, stalls = 0, failures = 0;
-    std::string stalledWhat;
+    std::string stalledWhat, failedWhat;
     void blockFilled(const int16_t* frames, int count) override {
         EXPECT_EQ(count, 2048);
         samples.insert(samples.end(), frames, frames + 2 * count);
@@ -37,7 +37,10 @@ struct CollectingReceiver : SoundInputReceiver {
         ++stalls;
         stalledWhat = what;
     }
-    void inputFailed(const std::string&) override { ++failures; }
+    void inputFailed(const std::string& what) override {
+        ++failures;
+        failedWhat = what;
+    }
 };
 
 // Runs the event loop for `ms` milliseconds, for what must not happen meanwhile.
@@ -153,6 +156,22 @@ TEST_F(AlsaInputTest, ADeviceThatHangsIsLeftBehindAndTheCloseReturns) {
     // The device answers at last: the thread left behind ends on its own and closes it.
     alsa.releaseHang();
     ASSERT_TRUE(test::waitUntil([&] { return !alsa.hangIsOpen(); }, "the thread left behind to close the device"));
+}
+
+TEST_F(AlsaInputTest, ADeviceThatCannotBeWaitedForEndsTheCaptureWithItsReason) {
+    // A capture that cannot wait for its device would ask it for frames again at once, for
+    // ever: it ends, and says why.
+    AlsaSoundInput input("vk7_unpollable");
+    CollectingReceiver r;
+    r.input = &input;
+    ASSERT_EQ(input.open(44100, r), SoundOpenError::None) << input.lastError();
+    ASSERT_TRUE(test::waitUntil([&] { return r.failures > 0; }, "the failure reported"));
+    EXPECT_EQ(r.failures, 1);
+    EXPECT_EQ(r.failedWhat.rfind(RU("Устройство vk7_unpollable: "), 0), 0u) << r.failedWhat;
+    EXPECT_GT(r.failedWhat.size(), std::string(RU("Устройство vk7_unpollable: ")).size()) << "ALSA's reason";
+    EXPECT_EQ(r.blocks, 0);
+    input.reset();
+    EXPECT_EQ(input.abandonedThreads(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "acquisition/box_command_link.h"
 #include "common/cp1251.h"
+#include "common/files.h"
 #include "platform/simulated_box.h"
 #include "tests/acquisition/forms/alsa_test_config.h"
 #include "tests/support/wait.h"
@@ -16,9 +17,10 @@ namespace {
 TEST(AlsaSoundOutput, TheCommandStreamPlaysOnAnAlsaDevice) {
     test::AlsaTestConfig alsa;
     alsa.startDraining();
-    AlsaSoundOutput output("vk7_play");
+    auto shared = std::make_shared<AlsaSoundOutput>("vk7_play");
+    AlsaSoundOutput& output = *shared;
     std::vector<std::string> reported;
-    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    BoxCommandLink link(shared, [&](const std::string& t) { reported.push_back(t); });
     link.createServiceThread();
     ASSERT_TRUE(link.running()) << output.lastError();
     EXPECT_FALSE(output.converted());
@@ -48,13 +50,109 @@ TEST(AlsaSoundOutput, TheCommandStreamPlaysOnAnAlsaDevice) {
 
 TEST(AlsaSoundOutput, ADeviceThatDoesNotOpenGivesTheMessage) {
     test::AlsaTestConfig alsa;
-    AlsaSoundOutput output("vk7_no_such_device");
+    auto shared = std::make_shared<AlsaSoundOutput>("vk7_no_such_device");
+    AlsaSoundOutput& output = *shared;
     std::vector<std::string> reported;
-    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    BoxCommandLink link(shared, [&](const std::string& t) { reported.push_back(t); });
     link.createServiceThread();
     EXPECT_FALSE(link.running());
     EXPECT_EQ(reported, std::vector<std::string>{RU("Ошибка аудио вывода")});
     EXPECT_FALSE(output.lastError().empty());
+}
+
+TEST(AlsaSoundOutput, AWorkerLeftInAHungDeviceHoldsWhatItUsesUntilItEnds) {
+    // Under the sanitizer build this catches a worker that goes on with an output, a device
+    // or a wake-up that the program has let go.
+    test::AlsaTestConfig alsa;  // vk7_play is not drained: its write waits once the FIFO is full
+    auto output = std::make_shared<AlsaSoundOutput>("vk7_play");
+    const std::weak_ptr<AlsaSoundOutput> held = output;
+    {
+        BoxCommandLink link(output, [](const std::string& t) { ADD_FAILURE() << t; });
+        link.createServiceThread();
+        ASSERT_TRUE(link.running()) << output->lastError();
+        ASSERT_TRUE(test::waitUntil([&] { return alsa.playIsBeingWritten(); }, "the worker inside the device's write"));
+        link.sendBoxCommand(kCommandPairCD);
+        link.endServiceThread();  // returns although the write does not
+        EXPECT_EQ(link.abandonedWorkers(), 1);
+    }
+    output.reset();  // what the end of the program does after the windows have gone
+    EXPECT_FALSE(held.expired()) << "the worker left behind holds the output";
+    EXPECT_TRUE(alsa.playIsOpen()) << "and its device";
+
+    // The device answers at last: the worker's write returns, it closes the device and ends,
+    // and the output goes with it.
+    alsa.startDraining();
+    ASSERT_TRUE(test::waitUntil([&] { return held.expired(); }, "the worker to end and let its output go"));
+    EXPECT_FALSE(alsa.playIsOpen());
+    alsa.stopDraining();
+}
+
+TEST(AlsaSoundOutput, ADeviceLostForGoodFailsItsWritesAndTheOperatorIsToldOnce) {
+    test::AlsaTestConfig alsa;
+    const std::string prefix = RU("Устройство vk7_lost: ");
+    {
+        // The output itself: once ALSA cannot recover the device, every write says so.
+        AlsaSoundOutput output("vk7_lost");
+        ASSERT_TRUE(output.open(44100)) << output.lastError();
+        const std::vector<int16_t> silence(2 * 8192, 0);
+        int writes = 0;
+        while (writes < 100 && output.waitForRoom(8192) && output.write(silence.data(), 8192)) ++writes;
+        ASSERT_LT(writes, 100) << "the lost device's writes never failed";
+        EXPECT_EQ(output.failureReason().rfind(prefix, 0), 0u) << output.failureReason();
+        EXPECT_GT(output.failureReason().size(), prefix.size()) << "ALSA's reason";
+        EXPECT_FALSE(output.write(silence.data(), 8192));
+        EXPECT_FALSE(output.waitForRoom(8192));
+        output.close();
+    }
+    // The command link over it: "Ошибка аудио вывода" with the device's reason, once; the
+    // commands after it play nowhere, and the close has nothing to wait for.
+    auto output = std::make_shared<AlsaSoundOutput>("vk7_lost");
+    std::vector<std::string> reported;
+    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    link.createServiceThread();
+    ASSERT_TRUE(link.running()) << output->lastError();
+    link.sendBoxCommand(kCommandPairCD);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            link.checkOutput();
+            return !reported.empty();
+        },
+        "the lost output reported"));
+    link.checkOutput();
+    link.sendBoxCommand(kCommandPairAB);
+    link.checkOutput();
+    ASSERT_EQ(reported.size(), 1u);
+    const auto lines = splitLines(reported[0]);
+    ASSERT_EQ(lines.size(), 2u) << reported[0];
+    EXPECT_EQ(lines[0], RU("Ошибка аудио вывода"));
+    EXPECT_EQ(lines[1].rfind(prefix, 0), 0u) << lines[1];
+    EXPECT_TRUE(link.commandsPlayed()) << "nothing is left to wait for";
+    link.endServiceThread();
+    EXPECT_EQ(link.abandonedWorkers(), 0);
+}
+
+TEST(AlsaSoundOutput, ADeviceThatCannotBeWaitedForIsAFailureNotABusyLoop) {
+    // Once its buffer is full the worker waits for room: a wait that cannot be made would
+    // have it ask again at once, for ever, at full CPU.
+    test::AlsaTestConfig alsa;
+    auto output = std::make_shared<AlsaSoundOutput>("vk7_unpollable");
+    std::vector<std::string> reported;
+    BoxCommandLink link(output, [&](const std::string& t) { reported.push_back(t); });
+    link.createServiceThread();
+    ASSERT_TRUE(link.running()) << output->lastError();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            link.checkOutput();
+            return !reported.empty();
+        },
+        "the failure reported"));
+    ASSERT_EQ(reported.size(), 1u);
+    const auto lines = splitLines(reported[0]);
+    ASSERT_EQ(lines.size(), 2u) << reported[0];
+    EXPECT_EQ(lines[0], RU("Ошибка аудио вывода"));
+    EXPECT_EQ(lines[1].rfind(RU("Устройство vk7_unpollable: "), 0), 0u) << lines[1];
+    link.endServiceThread();
+    EXPECT_EQ(link.abandonedWorkers(), 0);
 }
 
 }  // namespace

@@ -49,7 +49,12 @@ inline std::vector<int16_t> sineFrames(int rate, int channels, int frames, doubl
 //   vk7_mono48     a device that takes only mono 16-bit at 48000 Hz, fed like default
 //   vk7_hang       a file plug whose input is a FIFO nobody writes: a read never returns
 //   vk7_play       a playback device: a file plug over null writing into a FIFO that the
-//                  test drains with played()
+//                  test drains with played(); while it does not, the device's write waits
+//                  once the FIFO is full (a playback device that hangs)
+//   vk7_lost       a playback device whose writes fail for good after the first, as an
+//                  unplugged card's do: a file plug over null writing into /dev/full
+//   vk7_unpollable a device that cannot be waited for: it offers nothing to poll, takes one
+//                  buffer of playback and gives no capture frame (the tests' own plugin)
 class AlsaTestConfig {
 public:
     AlsaTestConfig() {
@@ -62,7 +67,10 @@ public:
             "pcm.vk7_mono48 {\n type plug\n slave { pcm \"vk7_mono48_source\"\n rate 48000\n channels 1\n format S16_LE }\n}\n"
             "pcm.vk7_hang {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + d +
             "/hang.fifo\"\n format \"raw\"\n}\n"
-            "pcm.vk7_play {\n type file\n slave.pcm { type null }\n file \"" + d + "/play.fifo\"\n format \"raw\"\n}\n";
+            "pcm.vk7_play {\n type file\n slave.pcm { type null }\n file \"" + d + "/play.fifo\"\n format \"raw\"\n}\n"
+            "pcm.vk7_lost {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n format \"raw\"\n}\n"
+            "pcm_type.vk7_unpollable {\n lib \"" VK7_UNPOLLABLE_PCM "\"\n}\n"
+            "pcm.vk7_unpollable {\n type vk7_unpollable\n}\n";
         dir.write("asound.conf", conf);
         mkfifo((d + "/hang.fifo").c_str(), 0600);
         mkfifo((d + "/stereo.fifo").c_str(), 0600);
@@ -165,34 +173,45 @@ public:
         fifoWriter_ = -1;
     }
     // Whether a thread of this process waits in a read of vk7_hang's FIFO, where a capture
-    // thread sits once it has asked the hanging device for frames. Read from /proc: each
-    // thread's system call with its arguments, and what each file descriptor refers to.
-    bool hangIsBeingRead() const {
-        std::error_code ec;
-        const fs::path fifo = fs::canonical(dir / "hang.fifo", ec);
-        for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
-            std::ifstream in(task.path() / "syscall");
-            long number = -1;
-            std::string fd;
-            if (!(in >> number >> fd) || number != SYS_read) continue;
-            if (fs::read_symlink(fs::path("/proc/self/fd") / std::to_string(std::stoul(fd, nullptr, 0)), ec) == fifo)
-                return true;
-        }
-        return false;
-    }
+    // thread sits once it has asked the hanging device for frames.
+    bool hangIsBeingRead() const { return threadInCallOn(SYS_read, "hang.fifo"); }
     // Whether the hanging device is still open in this process (after releaseHang(), only a
     // capture thread left in it keeps it open, until that thread ends and closes it).
-    bool hangIsOpen() const {
-        std::error_code ec;
-        const fs::path fifo = fs::canonical(dir / "hang.fifo", ec);
-        for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec))
-            if (fs::read_symlink(fd.path(), ec) == fifo) return true;
-        return false;
-    }
+    bool hangIsOpen() const { return openedBeyond("hang.fifo", fifoWriter_); }
+    // Whether a thread of this process waits in a write into vk7_play's FIFO: while the test
+    // does not drain it, a writer sits there once the FIFO is full.
+    bool playIsBeingWritten() const { return threadInCallOn(SYS_write, "play.fifo"); }
+    // Whether vk7_play is open in this process (its FIFO open other than by the test's reader).
+    bool playIsOpen() const { return openedBeyond("play.fifo", playReader_); }
 
     TempDir dir;
 
 private:
+    // Whether a thread of this process is in the system call `number` on the file `name` of
+    // the folder. Read from /proc: each thread's system call with its arguments, and what
+    // each file descriptor refers to.
+    bool threadInCallOn(long number, const char* name) const {
+        std::error_code ec;
+        const fs::path file = fs::canonical(dir / name, ec);
+        for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+            std::ifstream in(task.path() / "syscall");
+            long call = -1;
+            std::string fd;
+            if (!(in >> call >> fd) || call != number) continue;
+            if (fs::read_symlink(fs::path("/proc/self/fd") / std::to_string(std::stoul(fd, nullptr, 0)), ec) == file)
+                return true;
+        }
+        return false;
+    }
+    // Whether the file `name` of the folder is open in this process other than as `except`.
+    bool openedBeyond(const char* name, int except) const {
+        std::error_code ec;
+        const fs::path file = fs::canonical(dir / name, ec);
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec))
+            if (fd.path().filename() != std::to_string(except) && fs::read_symlink(fd.path(), ec) == file) return true;
+        return false;
+    }
+
     // The largest FIFO a user may ask for (/proc/sys/fs/pipe-max-size as Linux ships it).
     static constexpr size_t kLargestUserFifo = size_t(1) << 20;
 

@@ -27,8 +27,8 @@ class QuietOutput : public SoundOutput {
 public:
     explicit QuietOutput(std::string note) : note_(std::move(note)) {}
     bool open(int) override { return true; }
-    void waitForRoom(int) override { wait(); }
-    void write(const int16_t*, int) override { wait(); }
+    bool waitForRoom(int) override { return wait(); }
+    bool write(const int16_t*, int) override { return wait(); }
     void interrupt() override {
         std::lock_guard lock(m_);
         interrupted_ = true;
@@ -38,9 +38,10 @@ public:
     std::string bufferNote() const override { return note_; }
 
 private:
-    void wait() {
+    bool wait() {
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return interrupted_; });
+        return true;
     }
     std::string note_;
     std::mutex m_;
@@ -57,8 +58,7 @@ TEST(OutputDiagnostics, ADeviceBufferLargerThanTwoBuffersIsShownWithF12) {
         SimulatedBox box;
         ScriptedDialogs dialogs;
         FixedClock clock{LocalDateTime{2024, 5, 6, 14, 5, 0}};
-        QuietOutput output(c.note);
-        TForm1 form(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, &output);
+        TForm1 form(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, std::make_shared<QuietOutput>(c.note));
         form.show();
         QApplication::processEvents();
         test::typeKey(&form, Qt::Key_Escape);

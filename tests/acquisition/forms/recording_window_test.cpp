@@ -137,7 +137,9 @@ TEST_F(RecordingWindowTest, BothChannelsRecordIntoFilesTheProcessingProgramOpens
     ASSERT_TRUE(form->engine().isRecording(2));
     box.run(60.0);
     EXPECT_TRUE(form->Label12->isVisible());
-    EXPECT_NE(fromQString(form->Label12->text()).find(RU("/2.00 мин")), std::string::npos) << fromQString(form->Label12->text());
+    const std::string progress = fromQString(form->Label12->text());
+    EXPECT_EQ(progress.size(), 18u) << progress;
+    EXPECT_EQ(progress.substr(7), RU("/  2.00 мин")) << progress;
     saveShot(form.get(), "vk7r_recording.png");
     while ((form->engine().isRecording(1) || form->engine().isRecording(2)) && box.time() < 200) box.run(1.0);
     EXPECT_FALSE(form->SpeedButton3->isEnabled());

@@ -136,6 +136,16 @@ TEST_F(MainWindowTest, LabelsAndBarsFollowTheScriptedVoltage) {
         for (int x = scale.width - 16; x < scale.width - 1; ++x) ink |= pixel(form->Image1, x, y) != TForm1::buttonFace();
     }
     EXPECT_TRUE(ink);
+    // Every label stands apart: 16 groups of ink, two clear columns at least between two
+    // of them ("140" and "150" ran together).
+    int groups = 0, clear = 2;
+    for (int x = 0; x < scale.width; ++x) {
+        bool inkHere = false;
+        for (int y = scale.labelY; y < scale.height; ++y) inkHere |= pixel(form->Image1, x, y) != TForm1::buttonFace();
+        if (inkHere && clear >= 2) ++groups;
+        clear = inkHere ? 0 : clear + 1;
+    }
+    EXPECT_EQ(groups, 16);
 
     // Switching channel 2 off empties its value and its bar.
     form->SpeedButton22->click();
@@ -265,7 +275,7 @@ protected:
         return s;
     }
     void open() {
-        form = std::make_unique<TForm1>(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, &box.output());
+        form = std::make_unique<TForm1>(StartFolder(dir.path()), box, dialogs, clock, [](int) {}, nullptr, box.output());
         form->show();
         QApplication::processEvents();
     }
@@ -362,6 +372,24 @@ TEST_F(CalibrationWindowTest, WithoutAnOutputDeviceTheProgramSaysSoAndRuns) {
     EXPECT_FALSE(form->commandLink()->running());
     box.run(0.5);
     EXPECT_FALSE(text(form->Label1).empty());
+}
+
+TEST_F(CalibrationWindowTest, AnOutputLostWhileRunningIsSaidOnceAndTheInputGoesOn) {
+    open();
+    box.run(0.5);
+    ASSERT_EQ(box.commandsHeard(), std::vector<uint8_t>{0});
+    box.loseOutput();
+    // The window's timer finds it.
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs.shown().empty(); }, "the lost output said"));
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Ошибка аудио вывода\nbox: output lost")});
+    form->SpeedButton17->click();  // the pair switch: its command goes nowhere
+    box.run(1.0);
+    form->engine().timerTick();
+    form->engine().timerTick();
+    EXPECT_EQ(dialogs.messageTexts().size(), 1u) << "said once";
+    EXPECT_EQ(box.commandsHeard(), std::vector<uint8_t>{0});
+    EXPECT_EQ(fromQString(form->GroupBox1->title()), RU("Канал C"));
+    EXPECT_FALSE(text(form->Label1).empty()) << "the input goes on";
 }
 
 // The input as the window sees it in the tests on ALSA devices: the first `limit` blocks of
