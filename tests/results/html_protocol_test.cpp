@@ -154,6 +154,82 @@ TEST(NormsTable, LongNamesAndOlderWideNormsReadBackAsWritten) {
     EXPECT_EQ(older.Substances[0].Norms, (std::vector<std::optional<double>>{1000000.0, 2.5, 0.75}));
 }
 
+// Lines read in their fixed columns, as the norms window writes them and as they are edited by
+// hand; a long name written whole only where those columns do not hold.
+TEST(NormsTable, LinesReadInTheirFixedColumnsFirst) {
+    using Norms = std::vector<std::optional<double>>;
+    const std::string benz = padRight("Benz", 24);
+    const std::string longer = RU("Метиловый спирт технический");  // 27 characters
+    const struct {
+        const char* what;
+        size_t media;
+        std::string line;
+        std::string name;
+        Norms norms;
+    } cases[] = {
+        {"two norms and twelve blanks after them", 2, benz + "     1.500     2.000" + std::string(12, ' '), "Benz", {1.5, 2.0}},
+        {"six blanks after a first norm", 2, benz + "     1.500" + std::string(6, ' '), "Benz", {1.5, std::nullopt}},
+        {"three blanks after a first norm", 2, benz + "  1000.000" + std::string(3, ' '), "Benz", {1000.0, std::nullopt}},
+        {"one norm field more than media", 1, benz + "     1.500     2.000", "Benz", {1.5}},
+        {"two fields more, the last cut short", 1, benz + "     1.500     2.000   3.5", "Benz", {1.5}},
+        {"a norm typed at the left of its field", 2, benz + "1.5            2.000", "Benz", {1.5, 2.0}},
+        {"a name of 24 characters", 2, RU("Метиловый спирт техничес") + "     1.000     2.500", RU("Метиловый спирт техничес"), {1.0, 2.5}},
+        {"a long name with its norms after it", 2, longer + "     3.000" + std::string(10, ' '), longer, {3.0, std::nullopt}},
+        {"a long name and a TAB before norms that fill their fields", 1, "Fraction C1-C10" + std::string(12, ' ') + "10\t999999.999",
+         "Fraction C1-C10" + std::string(12, ' ') + "10", {999999.999}},
+        {"a long name whose TAB stands in a norm's first blank", 2, "Fraction C1-C10" + std::string(12, ' ') + "10\t    0.100" + std::string(10, ' '),
+         "Fraction C1-C10" + std::string(12, ' ') + "10", {0.1, std::nullopt}},
+        {"a line too short for a long name reads its fixed columns", 1, benz + "  1.5 mg", "Benz", {1.5}},
+        {"an older line's wide norm", 1, benz + "1234567.891", "Benz", {1234567.891}},
+    };
+    for (const auto& c : cases) {
+        NormsTable table;
+        table.Media = std::vector<std::string>(c.media, "A");
+        std::vector<std::string> lines = table.Media;
+        lines.emplace_back("-------------");
+        lines.push_back(c.line);
+        const NormsTable read = parseNormsTable(lines);
+        ASSERT_EQ(read.Substances.size(), 1u) << c.what;
+        EXPECT_EQ(read.Substances[0].Name, c.name) << c.what;
+        EXPECT_EQ(read.Substances[0].Norms, c.norms) << c.what;
+    }
+}
+
+// Every name, short or long, and whatever its end looks like, reads back with its norms from
+// the line the writer makes of it, and that line is written the same again.
+TEST(NormsTable, EveryNameReadsBackFromItsLine) {
+    using Norms = std::vector<std::optional<double>>;
+    const std::string x24(24, 'x');
+    const std::vector<std::string> names = {
+        "Benz", x24, RU("Метиловый спирт технический"), RU("Сумма углеводородов C1-C10"), x24 + "1",
+        x24 + "12345", x24 + "123456789", x24 + "1234567890", x24 + "1234567890" + "12", x24 + "1e", x24 + "-1.5E+3",
+        std::string(23, 'A') + " 12345678901", x24 + "   7", x24 + std::string(14, '9')};
+    const std::vector<Norms> normSets = {{std::nullopt}, {2.5}, {999999.999}, {-150000}, {1e-7},
+                                         {std::nullopt, std::nullopt}, {2.5, std::nullopt}, {std::nullopt, 0.75},
+                                         {999999.999, 123456.5}, Norms(9, 123456.5), Norms(9, std::nullopt)};
+    for (const Norms& norms : normSets)
+        for (const std::string& name : names) {
+            NormsTable table;
+            table.Media = std::vector<std::string>(norms.size(), "A");
+            table.Substances = {{name, norms}, {RU("Толуол"), Norms(norms.size(), 0.5)}};
+            const std::vector<std::string> lines = normsTableLines(table);
+            const NormsTable back = parseNormsTable(lines);
+            const std::string what = name + " / " + intText(static_cast<int64_t>(norms.size())) + " media";
+            ASSERT_EQ(back.Substances.size(), 2u) << what;
+            const std::string kept = cutText(name, std::max<size_t>(24, 128 - 10 * norms.size()));
+            EXPECT_EQ(back.Substances[0].Name, kept) << what;
+            ASSERT_EQ(back.Substances[0].Norms.size(), norms.size()) << what;
+            for (size_t k = 0; k < norms.size(); ++k) {
+                ASSERT_EQ(back.Substances[0].Norms[k].has_value(), norms[k].has_value()) << what << " norm " << k;
+                if (norms[k]) {
+                    EXPECT_NEAR(*back.Substances[0].Norms[k], *norms[k], std::fabs(*norms[k]) * 5e-4) << what;
+                }
+            }
+            EXPECT_EQ(back.Substances[1].Norms, Norms(norms.size(), 0.5)) << what;
+            EXPECT_EQ(normsTableLines(back), lines) << what;
+        }
+}
+
 TEST(ProtocolFiles, SettingsAndMask) {
     test::TempDir dir;
     const StartFolder start(dir.path());
