@@ -62,15 +62,16 @@ std::optional<size_t> NormsTable::mediumIndex(std::string_view medium) const {
 std::optional<double> NormsTable::norm(std::string_view substance, size_t k) const {
     const std::string_view name = trimTrailingBlanks(substance);
     if (name.empty()) return std::nullopt;
-    auto normOf = [k](const Substance& s) { return k < s.Norms.size() ? s.Norms[k] : std::nullopt; };
-    for (const Substance& s : Substances)
-        if (s.Name == name) return normOf(s);
-    // A name that holds a blank ("Бензол чистый") is the substance of its first word.
+    // As the protocol reads komp.dat: line by line, each line setting the norm of the rows
+    // named as its first word or as its whole name, so a later line stands over an earlier
+    // one ("Толуол технический" over "Толуол очищенный" for a row "Толуол").
+    std::optional<double> found;
     for (const Substance& s : Substances) {
         const std::string_view full = trimBlanks(s.Name);
-        if (full.substr(0, full.find(' ')) == name) return normOf(s);
+        if (s.Name != name && full.substr(0, full.find(' ')) != name) continue;
+        found = k < s.Norms.size() ? s.Norms[k] : std::nullopt;
     }
-    return std::nullopt;
+    return found;
 }
 
 namespace {

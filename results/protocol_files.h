@@ -41,9 +41,10 @@ struct NormsTable {
 
     // The index of a medium (exact comparison), or none.
     std::optional<size_t> mediumIndex(std::string_view medium) const;
-    // The norm of `substance` (trailing blanks ignored) for medium `k`: that of the substance
-    // of the same whole name, else that of the first whose name begins with it as its first
-    // word ("Бензол чистый" for "Бензол"). None for an empty name.
+    // The norm of `substance` (trailing blanks ignored) for medium `k` as the protocol finds
+    // it: the substances in their order, each one whose whole name is `substance` or whose
+    // first word is ("Бензол чистый" for "Бензол") setting it, so the last of them stands.
+    // None for an empty name or where no substance sets it.
     std::optional<double> norm(std::string_view substance, size_t k) const;
 };
 // The media up to the first line whose second character is '-', then one substance per

@@ -49,7 +49,7 @@ TEST(NormsTable, RoundTripKeepsTheBytes) {
     // A whole name is found; a name of several words also by its first word.
     EXPECT_EQ(table.norm(longName, 1), 2.5);
     EXPECT_EQ(table.norm(longer, 0), 3.0);
-    EXPECT_EQ(table.norm(RU("Метиловый"), 0), 1.0);  // the first such line
+    EXPECT_EQ(table.norm(RU("Метиловый"), 0), 3.0);  // the later of the two lines of that first word
     EXPECT_EQ(table.norm(RU("Вода"), 0), 1e6);
     EXPECT_EQ(table.norm(RU("Метиловый спирт"), 0), std::nullopt);
     EXPECT_EQ(table.norm("", 0), std::nullopt);
@@ -345,6 +345,35 @@ TEST_F(HtmlProtocol, ANormUnderANameOfSeveralWordsIsFoundByItsFirstWord) {
                   "<tr>", RU("<td>Толуол</td>"), "<td>         -</td>", "<td>         -</td>", "</tr>",
                   "<p>         1</p>", RU("<p> превышение предельно допустимых концентраций по 1 веществу.</p>"),
                   RU("<p> Превышены ПДК вредных веществ. Результаты анализа отрицательны.</p>")}));
+}
+
+// komp.dat is read line by line, each line setting the norm of the rows of its first word and
+// of its whole name: the later of two lines with one first word stands, in the ratio, the norm
+// and the count of the sentence.
+TEST_F(HtmlProtocol, ARowTakesTheNormOfTheLastLineThatNamesIt) {
+    const std::string medium = RU("Воздух рабочей зоны");
+    const auto line = [](const std::string& name, const char* norm) { return padRight(name, 24) + norm; };
+    const NormsTable norms = parseNormsTable(
+        {medium, "-------------", line(RU("Бензол"), "     0.100"), line(RU("Толуол очищенный"), "     0.500"),
+         line(RU("Толуол технический"), "     0.700"), line(RU("Ксилол"), "     0.200"), line(RU("Ксилол смесь"), "          "),
+         line(RU("Ацетон чистый"), "     0.300"), line(RU("Ацетон"), "     0.900")});
+    const struct {
+        const char* row;
+        std::optional<double> norm;
+    } cases[] = {{"Толуол", 0.7}, {"Толуол очищенный", 0.5}, {"Толуол технический", 0.7},
+                 {"Ксилол", std::nullopt},  // the later line has no norm
+                 {"Ацетон", 0.9}, {"Ацетон чистый", 0.3}, {"Бензол", 0.1}, {"Толуол чистый", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(norms.norm(toCp1251(c.row), 0), c.norm) << c.row;
+
+    HtmlProtocolInput in = input();
+    in.Norms = norms;
+    in.Rows = {{"1.50", "10.0", "100.0", "0.150", RU("Бензол")}, {"2.50", "20.0", "200.0", "0.600", RU("Толуол")}};
+    in.Blank = {"<tr>", "<td>@komp@</td>", "<td>@pdk@</td>", "<td>@R@</td>", "</tr>", "<p>@E@</p>", "<p>@excess@</p>"};
+    EXPECT_EQ(pageLines(BuildHtmlProtocol(in)),
+              (std::vector<std::string>{
+                  "<tr>", RU("<td>Бензол</td>"), "<td>     0.100</td>", "<td>     1.500</td>", "</tr>",
+                  "<tr>", RU("<td>Толуол</td>"), "<td>     0.700</td>", "<td>     0.857</td>", "</tr>",
+                  "<p>         1</p>", RU("<p> превышение предельно допустимых концентраций по 1 веществу.</p>")}));
 }
 
 TEST_F(HtmlProtocol, ProtocolNumbers) {
