@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
+#include "common/errors.h"
 #include "common/files.h"
 #include "common/number_text.h"
 #include "platform/shell.h"
@@ -507,7 +508,8 @@ TEST_F(HtmlProtocolFiles, WritesThePageAndRaisesTheNumber) {
     EXPECT_NE(page.find(RU("Протокол анализа N 1")), std::string::npos);
     EXPECT_NE(page.find("charset=windows-1251"), std::string::npos);
     EXPECT_NE(page.find(RU("Детектор: ПИД")), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir.path() / "results" / "prot.htm.part"));
+    for (const auto& entry : fs::directory_iterator(dir.path() / "results"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".vk7-")) << entry.path();
     RecordingShell shell;
     EXPECT_EQ(OpenHtmlProtocol(start, shell), "");
     ASSERT_EQ(shell.opened.size(), 1u);
@@ -518,6 +520,20 @@ TEST_F(HtmlProtocolFiles, WritesThePageAndRaisesTheNumber) {
     const std::string prot = bytes("space/prot.dat");
     ASSERT_FALSE(run().Refusal);
     EXPECT_EQ(bytes("space/prot.dat"), prot);
+}
+
+// A page that cannot take the name prot.htm (a folder has it) is no protocol: its number is
+// not used, and nothing of it is left.
+TEST_F(HtmlProtocolFiles, APageNotWrittenUsesNoNumber) {
+    dir.write("results/prot.htm/keep", "a folder in the way");
+    const std::string prot = bytes("space/prot.dat");
+    EXPECT_THROW(run(), IoError);
+    EXPECT_EQ(bytes("space/prot.dat"), prot);
+    for (const auto& entry : fs::directory_iterator(dir.path() / "results"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".vk7-")) << entry.path();
+    fs::remove_all(dir.path() / "results" / "prot.htm");
+    ASSERT_FALSE(run().Refusal);
+    EXPECT_EQ(LoadHtmlProtocolSettings(start).ProtocolNumber, 1);
 }
 
 // The page printed by a real browser: the Cyrillic text, the values and the verdict.
