@@ -292,6 +292,8 @@ HtmlProtocolRun WriteHtmlProtocol(const StartFolder& start, const std::vector<Pr
     return run;
 }
 
-std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell) { return OpenResultFile(start, "prot.htm", shell); }
+std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell, Dialogs& dialogs) {
+    return OpenResultFile(start, "prot.htm", shell, dialogs);
+}
 
 }  // namespace vk7

@@ -91,8 +91,8 @@ struct HtmlProtocolRun {
 HtmlProtocolRun WriteHtmlProtocol(const StartFolder& start, const std::vector<ProtocolRow>& rows,
                                   std::string_view filePath, std::string_view comment, int decimals);
 
-// Shows \results\prot.htm through the shell: "Нет файла \results\prot.htm" when there is
-// none, "Не удалось открыть файл \results\prot.htm" when the shell failed, else empty.
-std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell);
+// Shows \results\prot.htm through the shell (OpenResultFile): "Нет файла \results\prot.htm"
+// when there is none, else empty.
+std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell, Dialogs& dialogs);
 
 }  // namespace vk7

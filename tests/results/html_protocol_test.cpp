@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/number_text.h"
+#include "platform/scripted_dialogs.h"
 #include "platform/shell.h"
 #include "tests/support/temp_dir.h"
 
@@ -495,7 +496,8 @@ TEST_F(HtmlProtocolFiles, MissingInputsChangeNothing) {
     EXPECT_EQ(bytes("results/prot.htm"), "<none>");
 
     RecordingShell shell;
-    EXPECT_EQ(OpenHtmlProtocol(start, shell), RU("Нет файла \\results\\prot.htm"));
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(OpenHtmlProtocol(start, shell, dialogs), RU("Нет файла \\results\\prot.htm"));
     EXPECT_TRUE(shell.opened.empty());
 }
 
@@ -511,7 +513,8 @@ TEST_F(HtmlProtocolFiles, WritesThePageAndRaisesTheNumber) {
     for (const auto& entry : fs::directory_iterator(dir.path() / "results"))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".vk7-")) << entry.path();
     RecordingShell shell;
-    EXPECT_EQ(OpenHtmlProtocol(start, shell), "");
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(OpenHtmlProtocol(start, shell, dialogs), "");
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], dir.path() / "results" / "prot.htm");
 
