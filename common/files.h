@@ -63,9 +63,10 @@ struct RewriteOptions {
 // temporary in the target's folder (".vk7-<name>.XXXXXX", never ending in ".hrm") with the
 // permissions of the file it replaces (0644 for a new one) and flushes it to the disk;
 // commit() renames it over the target and flushes the folder, so that the new name survives
-// a power loss. Until then the target is as it was: what the writer does between the two
-// (a number it saves, a check it makes) can still give up, and the PendingRewrite that goes
-// uncommitted removes its temporary. Throws IoError; a failed step removes the temporary.
+// a power loss. Until then the target is as it was: the writer can still give up between
+// the two (or look for the free name of a new numbered file), and the PendingRewrite that
+// goes uncommitted removes its temporary. Throws IoError; a failed step removes the
+// temporary.
 class PendingRewrite {
 public:
     PendingRewrite(fs::path target, std::string_view bytes);
