@@ -81,8 +81,8 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
     Grid->setHorizontalHeaderLabels(labels);
     // The columns of numbers as laid out, or wider where this font needs it for the widest
     // text the table writes in them: a number cut at its left (the cells are right-aligned
-    // and not elided) would read as another number. The name's column gives back what the
-    // numbers took, down to 120.
+    // and not elided) would read as another number. The window is as much wider than laid
+    // out as they are, so that the names and the status keep their room.
     const QFontMetrics digits(small);
     QChar widestDigit = QLatin1Char('0');
     for (char d = '1'; d <= '9'; ++d)
@@ -96,7 +96,6 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
         added += width - kColumnWidths[c];
         Grid->setColumnWidth(c, width);
     }
-    Grid->setColumnWidth(CellName, std::max(120, kColumnWidths[CellName] - added));
 
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -151,9 +150,9 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
             if (hooks_.*hook) guarded(dialogs_, hooks_.*hook);
         });
 
-    setFixedWidth(kWidth);
+    setFixedWidth(kWidth + added);
     setMinimumHeight(kMinHeight);
-    resize(kWidth, 300);
+    resize(kWidth + added, 300);
     FormResize();
 }
 
@@ -178,9 +177,10 @@ void TForm4::resizeEvent(QResizeEvent* event) {
 // Panel1 16 pixels less high.
 void TForm4::FormResize() {
     const int h = std::max(height(), kMinHeight);
-    Panel2->setGeometry(0, h - 47, kWidth, 47);
-    Panel1->setGeometry(0, 0, kWidth, std::max(0, Panel2->y() - 15));
-    Grid->setGeometry(8, 8, kWidth - 16, std::max(0, Panel1->height() - 16));
+    const int w = width();
+    Panel2->setGeometry(0, h - 47, w, 47);
+    Panel1->setGeometry(0, 0, w, std::max(0, Panel2->y() - 15));
+    Grid->setGeometry(8, 8, w - 16, std::max(0, Panel1->height() - 16));
 }
 
 // --- Grid ---------------------------------------------------------------------------------

@@ -136,7 +136,13 @@ TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
     EXPECT_EQ(st().ProgramMode, ModePeakTable);
     ASSERT_TRUE(table->isVisible());
     EXPECT_EQ(table->windowTitle(), q(RU("Таблица пиков")));
-    EXPECT_EQ(table->width(), 720);
+    // 720 as laid out, wider by what the number columns need beyond their laid-out widths,
+    // the names keeping theirs.
+    int numbersAdded = 0;
+    const int laidOut[] = {32, 48, 56, 40, 37, 70, 51, 56};
+    for (int c = CellNumber; c <= CellConc; ++c) numbersAdded += table->Grid->columnWidth(c) - laidOut[c];
+    EXPECT_EQ(table->width(), 720 + numbersAdded);
+    EXPECT_EQ(table->Grid->columnWidth(CellName), 179);
 
     // The captions and the rows, the same texts as tabl.txt.
     EXPECT_EQ(table->cellText(0, CellNumber), "N");
