@@ -178,8 +178,7 @@ void AcquisitionEngine::create(int levelWidth, int levelHeight) {
     // The program rewrites files in the start folder (vk7.dat, calibrvk) and in \space\ (the
     // regime files, metn, the dictionaries): temporaries that a killed rewrite left there
     // are full copies nobody reads.
-    removeStaleRewriteTemporaries(env_.start.root());
-    removeStaleRewriteTemporaries(env_.start.folder("space"));
+    removeStaleTemporaries(env_.start);
     loadSettingsFiles();
     startSoundInput();
     state_.fullScaleVolts = {1.5625, 1.5625};

@@ -15,12 +15,6 @@ namespace vk7 {
 
 std::string pathForMessage(const fs::path& path) { return path.string(); }
 
-void renameOver(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) throw IoError("rename", pathForMessage(from), ec.message());
-}
-
 std::optional<std::string> readFileBytesIfExists(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return std::nullopt;
@@ -162,6 +156,7 @@ void syncFolder(const fs::path& dir) {
     ::close(fd);
 }
 
+// Renames `from` over `to`; on failure `from` is removed and IoError names `shown`.
 void renameOver(const fs::path& from, const fs::path& to, const fs::path& shown) {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         int err = errno;
@@ -172,24 +167,54 @@ void renameOver(const fs::path& from, const fs::path& to, const fs::path& shown)
 
 }  // namespace
 
-void safeRewrite(const fs::path& target, std::string_view bytes, const RewriteOptions& options) {
-    fs::path tmp = writeTemporary(target, bytes);
+void renameOver(const fs::path& from, const fs::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) throw IoError("rename", pathForMessage(from), std::strerror(errno));
+    syncFolder(to.parent_path());
+}
+
+PendingRewrite::PendingRewrite(fs::path target, std::string_view bytes)
+    : target_(std::move(target)), temporary_(writeTemporary(target_, bytes)) {}
+
+PendingRewrite::~PendingRewrite() {
+    if (pending_) ::unlink(temporary_.c_str());
+}
+
+void PendingRewrite::commit(const RewriteOptions& options) {
+    if (!pending_) return;
+    pending_ = false;
     if (options.backup) {
         std::error_code ec;
-        if (fs::exists(target, ec)) {
-            std::string old;
+        if (fs::exists(target_, ec)) {
             try {
-                old = readFileBytes(target);
-                fs::path bakTmp = writeTemporary(*options.backup, old);
-                renameOver(bakTmp, *options.backup, *options.backup);
+                PendingRewrite backup(*options.backup, readFileBytes(target_));
+                backup.commit();
             } catch (...) {
-                ::unlink(tmp.c_str());
+                ::unlink(temporary_.c_str());
                 throw;
             }
         }
     }
-    renameOver(tmp, target, target);
-    syncFolder(target.parent_path());
+    renameOver(temporary_, target_, target_);
+    syncFolder(target_.parent_path());
+}
+
+bool PendingRewrite::commitAsNew(const fs::path& file) {
+    if (!pending_) return false;
+    if (::link(temporary_.c_str(), file.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        const int err = errno;
+        pending_ = false;
+        ::unlink(temporary_.c_str());
+        throw IoError("create", pathForMessage(file), std::strerror(err));
+    }
+    pending_ = false;
+    ::unlink(temporary_.c_str());
+    syncFolder(file.parent_path());
+    return true;
+}
+
+void safeRewrite(const fs::path& target, std::string_view bytes, const RewriteOptions& options) {
+    PendingRewrite(target, bytes).commit(options);
 }
 
 int removeStaleRewriteTemporaries(const fs::path& folder, std::chrono::seconds olderThan) {
@@ -209,6 +234,12 @@ int removeStaleRewriteTemporaries(const fs::path& folder, std::chrono::seconds o
         if (fs::remove(it->path(), fileEc)) ++removed;
     }
     return removed;
+}
+
+void removeStaleTemporaries(const StartFolder& start, const std::vector<fs::path>& more) {
+    for (const fs::path& dir : {start.root(), start.folder("space"), start.folder("results")})
+        removeStaleRewriteTemporaries(dir);
+    for (const fs::path& dir : more) removeStaleRewriteTemporaries(dir);
 }
 
 void writeLines(const fs::path& target, const std::vector<std::string>& lines, const RewriteOptions& options) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/paths.h"
+
 namespace vk7 {
 
 namespace fs = std::filesystem;
@@ -57,11 +59,37 @@ struct RewriteOptions {
     std::optional<fs::path> backup;
 };
 
-// Replaces `target` with `bytes`: the bytes go to a uniquely named temporary in the same
-// folder (".vk7-<name>.XXXXXX", never ending in ".hrm") with the permissions of the file it
-// replaces, which is flushed and renamed over the target, and the folder is flushed so that
-// the new name survives a power loss. On any failure the temporary is removed, the old file
-// is left whole and IoError is thrown.
+// A file replaced in steps: the constructor writes the new content to a uniquely named
+// temporary in the target's folder (".vk7-<name>.XXXXXX", never ending in ".hrm") with the
+// permissions of the file it replaces (0644 for a new one) and flushes it to the disk;
+// commit() renames it over the target and flushes the folder, so that the new name survives
+// a power loss. Until then the target is as it was: the writer can still give up between
+// the two (or look for the free name of a new numbered file), and the PendingRewrite that
+// goes uncommitted removes its temporary. Throws IoError; a failed step removes the
+// temporary.
+class PendingRewrite {
+public:
+    PendingRewrite(fs::path target, std::string_view bytes);
+    ~PendingRewrite();
+    PendingRewrite(const PendingRewrite&) = delete;
+    PendingRewrite& operator=(const PendingRewrite&) = delete;
+
+    // Renames the temporary over the target; with options.backup the target's present
+    // content is kept under that name first.
+    void commit(const RewriteOptions& options = {});
+    // Gives the temporary the name `file` only where no file has it yet (a new numbered
+    // file that another writer may take meanwhile); false, and still pending, when one has.
+    bool commitAsNew(const fs::path& file);
+    const fs::path& temporary() const { return temporary_; }
+
+private:
+    fs::path target_;
+    fs::path temporary_;
+    bool pending_ = true;
+};
+
+// Replaces `target` with `bytes` through a PendingRewrite committed at once: a failure
+// leaves the old file whole and no temporary.
 void safeRewrite(const fs::path& target, std::string_view bytes, const RewriteOptions& options = {});
 
 // Removes from `folder` the temporaries of rewrites that were killed before their rename,
@@ -70,10 +98,15 @@ void safeRewrite(const fs::path& target, std::string_view bytes, const RewriteOp
 // Returns how many were removed.
 int removeStaleRewriteTemporaries(const fs::path& folder, std::chrono::seconds olderThan = std::chrono::seconds(60));
 
+// The clean-up at a program's start: the stale temporaries of the start folder, \space\ and
+// \results\ (the folders the programs rewrite files in) and of each folder of `more`.
+void removeStaleTemporaries(const StartFolder& start, const std::vector<fs::path>& more = {});
+
 // safeRewrite of lines written with CR LF.
 void writeLines(const fs::path& target, const std::vector<std::string>& lines, const RewriteOptions& options = {});
 
-// Renames `from` over `to` (replacing it). Throws IoError.
+// Renames `from` over `to` (replacing it) and flushes the folder, so that the new name
+// survives a power loss. Throws IoError.
 void renameOver(const fs::path& from, const fs::path& to);
 
 // Text of a path for messages (UTF-8).

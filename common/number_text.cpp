@@ -167,6 +167,34 @@ std::string expTextWithin(double v, int width) {
     return text;
 }
 
+std::string shortestExpText(double v, int width, int digits) {
+    if (!std::isfinite(v) || v == 0) v = 0;  // no "-0"
+    const bool negative = v < 0;
+    // d[.ddd]e(+|-)xx[x] of the magnitude: the shortest exact digits, or `digits` of them.
+    char buf[64];
+    const auto r = digits > 0 ? std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, std::min(digits - 1, 40))
+                              : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    const size_t e = s.find('e');
+    std::string mantissa;
+    for (char c : s.substr(0, e))
+        if (c != '.') mantissa += c;
+    int exponent = 0;
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+    const std::string exponentDigits = intText(std::abs(exponent));
+    const std::string exponentSign = exponent < 0 ? "-" : "+";
+    const std::string sign = negative ? "-" : " ";
+    const size_t fraction = mantissa.size() - 1;
+    for (size_t expWidth = kFullExponentDigits; expWidth >= exponentDigits.size() && expWidth >= 1; --expWidth) {
+        const int room = width - kExpFormFixedChars - static_cast<int>(expWidth);
+        if (room < static_cast<int>(fraction)) continue;
+        return sign + mantissa[0] + "." + mantissa.substr(1) + std::string(static_cast<size_t>(room) - fraction, '0') + "E" +
+               exponentSign + std::string(expWidth - exponentDigits.size(), '0') + exponentDigits;
+    }
+    const std::string text = mantissa.substr(0, 1) + "." + mantissa.substr(1) + "E" + exponentSign + exponentDigits;
+    return negative ? "-" + text : text;
+}
+
 std::string_view trimBlanks(std::string_view t) {
     size_t b = 0;
     while (b < t.size() && (t[b] == ' ' || t[b] == '\t')) ++b;

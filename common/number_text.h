@@ -57,6 +57,16 @@ std::string fixedOrExpText(double v, int width, int decimals);
 // the text wider.
 std::string expTextWithin(double v, int width);
 
+// The exponent form of `v` in `width` characters with the shortest digits that read back as
+// exactly `v` (with `digits` > 0: rounded to that many significant digits): a blank or '-',
+// one digit, the point, the further digits padded with zeros, 'E', the exponent's sign and
+// four exponent digits (" 1.00000000000000E-0001" at 23). Digits that need more room take
+// that of the exponent's leading zeros (" 3.333333333333333E-001"), then, for a positive
+// value, that of the blank ("1.2345678901234567E+300", "1.235E+8" at 8 with 4 digits); only
+// where even that does not hold them is the text wider, with the point all the same
+// ("-1.2345678901234567E-100"). A non-finite value is written as 0.
+std::string shortestExpText(double v, int width, int digits = 0);
+
 // Lenient reading: blanks trimmed, ',' accepted for '.', the longest valid leading number
 // is taken ("12.5abc" -> 12.5); anything else, inf, nan and hex read as 0.
 double parseLenient(std::string_view text);

@@ -239,14 +239,25 @@ void checkDocumentBlank(const std::string& bytes) {
     } catch (const BlankError& e) {
         FUZZ_CHECK(!e.message().empty());
     }
+    // A document that would be beyond the limits of what is read is refused before it is
+    // written, with the limit's message.
+    bool beyondLimits = false;
     if (document) {
         document->insert("first\rsecond\t" + RU("третья"));
         document->insertPicture(results / "fig.gif");
-        const std::string saved = document->bytes();
-        checkEntryNames(saved);
-        safeRewrite(doc / "saved.docx", saved);
-        WordDocument back = WordDocument::fromBlank(doc / "saved.docx");
-        FUZZ_CHECK(partsOfPackage(back.bytes()) == partsOfPackage(saved));
+        std::string saved;
+        try {
+            saved = document->bytes();
+        } catch (const BlankError& e) {
+            FUZZ_CHECK(e.message().find(RU(" не записан: ")) != std::string::npos);
+            beyondLimits = true;
+        }
+        if (!beyondLimits) {
+            checkEntryNames(saved);
+            safeRewrite(doc / "saved.docx", saved);
+            WordDocument back = WordDocument::fromBlank(doc / "saved.docx");
+            FUZZ_CHECK(partsOfPackage(back.bytes()) == partsOfPackage(saved));
+        }
     }
 
     try {
@@ -255,7 +266,7 @@ void checkDocumentBlank(const std::string& bytes) {
             checkEntryNames(readFileBytes(wordProtocolPath(start)));
             WordDocument::fromBlank(wordProtocolPath(start));
         } else {
-            FUZZ_CHECK(!document.has_value());
+            FUZZ_CHECK(!document.has_value() || message.find(RU(" не записан: ")) != std::string::npos);
             FUZZ_CHECK(!fs::exists(wordProtocolPath(start)));
         }
     } catch (const BlankError&) {

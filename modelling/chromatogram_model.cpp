@@ -1,9 +1,7 @@
 #include "modelling/chromatogram_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string_view>
 
 #include "common/cp1251.h"
 #include "common/files.h"
@@ -150,38 +148,7 @@ int nearestModelRow(const ChromatogramModel& m, double minutes) {
     return best;
 }
 
-std::string modelRealText(double v) {
-    constexpr size_t kWidth = 23;
-    if (!std::isfinite(v)) return expText(v, static_cast<int>(kWidth));
-    if (v == 0) v = 0;  // no "-0"
-    // The shortest digits that read back as `v`: d[.ddd]e(+|-)xx[x].
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
-    const bool negative = s[0] == '-';
-    const size_t e = s.find('e');
-    std::string digits;
-    for (char c : s.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-        if (c != '.') digits += c;
-    int exponent = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-    const std::string sign = negative ? "-" : " ";
-    const std::string exponentDigits = intText(std::abs(exponent));
-    const std::string exponentSign = exponent < 0 ? "-" : "+";
-    // Laid out as before (sign, digit, point, 14 digits, "E", sign, 4 digits) where the digits
-    // fit; more digits take the room of the exponent's leading zeros, then of the leading blank.
-    for (size_t expWidth = 4; expWidth >= exponentDigits.size() && expWidth >= 1; --expWidth) {
-        const size_t fraction = kWidth - 5 - expWidth;  // sign, digit, point, "E", sign
-        if (digits.size() - 1 > fraction) continue;
-        return sign + digits[0] + "." + digits.substr(1) + std::string(fraction - (digits.size() - 1), '0') + "E" +
-               exponentSign + std::string(expWidth - exponentDigits.size(), '0') + exponentDigits;
-    }
-    std::string text = digits.substr(0, 1) + "." + digits.substr(1) + "E" + exponentSign + exponentDigits;
-    if (!negative && text.size() <= kWidth) return text;
-    // Seventeen digits and a three-digit exponent of a negative value: the digits without a
-    // point, the exponent moved by their number.
-    return sign + digits + "E" + intText(exponent - static_cast<int>(digits.size()) + 1);
-}
+std::string modelRealText(double v) { return shortestExpText(v, kModelRealWidth); }
 
 std::vector<std::string> modelFileLines(const ChromatogramModel& m) {
     std::vector<std::string> lines{intText(m.ModelLength), intText(m.ModelPointInterval), m.ModelTitle,

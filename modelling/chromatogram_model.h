@@ -96,7 +96,8 @@ int nearestModelRow(const ChromatogramModel& m, double minutes);
 
 // A real of the model file: the shortest digits that read back as exactly `v`, in the
 // exponent form of 23 characters (sign or blank, digit, point, 14 digits, "E", sign, four
-// exponent digits) where they fit, else in at most 23 characters.
+// exponent digits) where they fit (shortestExpText).
+inline constexpr int kModelRealWidth = 23;
 std::string modelRealText(double v);
 // The model file's lines: length, interval, title, noise, then x, a, b, H per row.
 std::vector<std::string> modelFileLines(const ChromatogramModel& m);

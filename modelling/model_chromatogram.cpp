@@ -1,9 +1,5 @@
 #include "modelling/model_chromatogram.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -93,38 +89,15 @@ int modelNoiseCounts(double noiseMv) {
 namespace {
 
 // The bytes in a new temporary of `folder` (a name no reader takes for a chromatogram),
-// then linked under the next free number: a name taken meanwhile moves on to the next.
+// then given the next free number: a name taken meanwhile moves on to the next.
 fs::path writeUnderNextNumber(const fs::path& folder, const std::string& bytes) {
-    std::string templ = (folder / ".vk7-model-XXXXXX").string();
-    const int fd = ::mkstemp(templ.data());
-    if (fd < 0) throw IoError("create", pathForMessage(folder), std::strerror(errno));
-    const fs::path tmp(templ);
-    auto fail = [&](const char* what, int err, const fs::path& shown) {
-        ::unlink(tmp.c_str());
-        throw IoError(what, pathForMessage(shown), std::strerror(err));
-    };
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            fail("write", err, folder);
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) fail("write", errno, folder);
+    const auto next = [&folder] { return folder / ("H" + std::to_string(NextChromatogramNumber(folder, 'A')) + "A.HRM"); };
+    PendingRewrite file(next(), bytes);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path target = folder / ("H" + std::to_string(NextChromatogramNumber(folder, 'A')) + "A.HRM");
-        if (::link(tmp.c_str(), target.c_str()) == 0) {
-            ::unlink(tmp.c_str());
-            return target;
-        }
-        if (errno != EEXIST) fail("create", errno, target);
+        const fs::path target = next();
+        if (file.commitAsNew(target)) return target;
     }
-    fail("create", EEXIST, folder);
-    return {};
+    throw IoError("create", pathForMessage(folder), std::strerror(EEXIST));
 }
 
 }  // namespace

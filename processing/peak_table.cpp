@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
 #include <utility>
 
 #include "chromfile/markup_store.h"
@@ -70,6 +72,41 @@ std::vector<std::string> peakTableGridCells(const PeakTableRow& row, bool summar
     cells[CellNumber] = intText(row.Peak, summary ? 3 : 4);
     cells.push_back(CalculatedStatusText());
     return cells;
+}
+
+std::vector<std::string> peakTableCellShapes(int cell) {
+    // The forms each cell is written in by BuildPeakTable and concCellText.
+    struct Form {
+        int valueWidth, fieldWidth, decimals;
+        bool expForLarge;
+    };
+    std::vector<Form> forms;
+    switch (cell) {
+        case CellNumber: return {"000"};  // at most 255 peaks
+        case CellTime: forms = {{8, 8, 2, false}, {8, 8, 3, false}}; break;
+        case CellHeight:
+        case CellArea: forms = {{9, 10, 3, true}}; break;
+        case CellWidth: forms = {{5, 7, 1, false}}; break;
+        case CellAsymmetry: forms = {{8, 8, 1, false}}; break;
+        case CellShare: forms = {{8, 8, 2, true}}; break;
+        case CellConc:
+            for (int d = 0; d <= 5; ++d) forms.push_back({9, 10, d, true});
+            break;
+        default: return {};
+    }
+    std::set<std::string> shapes;
+    for (const Form& f : forms)
+        for (int e = std::numeric_limits<double>::min_exponent10 - 1; e <= std::numeric_limits<double>::max_exponent10; ++e)
+            for (double mantissa : {1.0, 5.5555555555, 9.9999999999})
+                for (double sign : {1.0, -1.0}) {
+                    const double v = sign * mantissa * std::pow(10.0, e);
+                    if (!std::isfinite(v)) continue;
+                    std::string text = cellFor(v, f.valueWidth, f.fieldWidth, f.decimals, f.expForLarge);
+                    for (char& c : text)
+                        if (c >= '0' && c <= '9') c = '0';
+                    shapes.insert(std::move(text));
+                }
+    return {shapes.begin(), shapes.end()};
 }
 
 PeakTable BuildPeakTable(const OpenChromatogram& chrom, const PeakMarkup& markup, const ProcessingSettings& settings) {

@@ -75,6 +75,12 @@ std::string peakTableLine(const std::array<std::string, kPeakTableRowCells>& cel
 // 100000 or more in the exponent form (" 1.2346E+5" without its separating blank).
 std::string concCellText(double conc, int decimals);
 
+// The shapes of the texts a number cell (CellNumber .. CellConc) takes, over both signs, the
+// magnitudes of a double and every number of decimals the column can have, each digit
+// written as '0': the widest of them, measured with the widest digit of a font, is the
+// widest text the column can show. Empty for the other cells.
+std::vector<std::string> peakTableCellShapes(int cell);
+
 // The grid cells of a row: its cells (the number right-aligned in 4 in the table of one
 // chromatogram, in 3 in the summary) and the status "Расчет".
 std::vector<std::string> peakTableGridCells(const PeakTableRow& row, bool summary);

@@ -52,15 +52,16 @@ fs::path figurePicturePath(const StartFolder& start) {
     return findNoCase(start.ensureFolder("results"), kFigureGifName);
 }
 
-std::string OpenResultFile(const StartFolder& start, std::string_view name, Shell& shell) {
+std::string OpenResultFile(const StartFolder& start, std::string_view name, Shell& shell, Dialogs& dialogs) {
     const fs::path file = start.file("results", name);
-    const std::string shown = "\\results\\" + std::string(name);
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return RU("Нет файла ") + shown;
-    if (!shell.open(file)) return RU("Не удалось открыть файл ") + shown;
+    if (!fs::is_regular_file(file, ec)) return RU("Нет файла \\results\\") + std::string(name);
+    showWrittenFile(&shell, dialogs, file);
     return {};
 }
 
-std::string OpenTableText(const StartFolder& start, Shell& shell) { return OpenResultFile(start, "tabl.txt", shell); }
+std::string OpenTableText(const StartFolder& start, Shell& shell, Dialogs& dialogs) {
+    return OpenResultFile(start, "tabl.txt", shell, dialogs);
+}
 
 }  // namespace vk7

@@ -1,8 +1,5 @@
 #include "results/html_protocol.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "common/cp1251.h"
 #include "common/errors.h"
 #include "common/files.h"
@@ -13,8 +10,6 @@
 namespace vk7 {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr size_t kKeywordMax = 16;
 constexpr size_t kKeywordsMax = 48;
@@ -276,22 +271,15 @@ HtmlProtocolRun WriteHtmlProtocol(const StartFolder& start, const std::vector<Pr
     HtmlProtocolPage page = BuildHtmlProtocol(in);
     if (page.Refusal) return {page.Refusal, {}};
 
-    const fs::path results = start.ensureFolder("results");
-    const fs::path target = findNoCase(results, "prot.htm");
-    const fs::path part = results / "prot.htm.part";
-    safeRewrite(part, page.Bytes);
-    try {
-        if (page.Settings.ProtocolNumber != in.Settings.ProtocolNumber) SaveHtmlProtocolSettings(start, page.Settings);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        throw;
-    }
-    renameOver(part, target);
+    // The page first, then its number: a protocol that is not written uses none.
+    safeRewrite(findNoCase(start.ensureFolder("results"), "prot.htm"), page.Bytes);
+    if (page.Settings.ProtocolNumber != in.Settings.ProtocolNumber) SaveHtmlProtocolSettings(start, page.Settings);
     run.Settings = page.Settings;
     return run;
 }
 
-std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell) { return OpenResultFile(start, "prot.htm", shell); }
+std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell, Dialogs& dialogs) {
+    return OpenResultFile(start, "prot.htm", shell, dialogs);
+}
 
 }  // namespace vk7

@@ -80,10 +80,10 @@ private:
 HtmlProtocolPage BuildHtmlProtocol(const HtmlProtocolInput& input);
 
 // Reads the inputs (prot.dat, formu.dat, komp.dat, mask.dat, \results\pasp.txt, the blank),
-// builds the page, writes it to a temporary, rewrites prot.dat when the number changed and
-// renames the temporary over \results\prot.htm. Returns the refusal ("Нет бланка \doc\<name>",
-// "Нет файла \space\komp.dat", the medium's refusal) with nothing written, or the settings as
-// now stored. Throws IoError.
+// builds the page, replaces \results\prot.htm with it through the safe rewrite and then, when
+// the number changed, rewrites prot.dat (a page that could not be written uses no number).
+// Returns the refusal ("Нет бланка \doc\<name>", "Нет файла \space\komp.dat", the medium's
+// refusal) with nothing written, or the settings as now stored. Throws IoError.
 struct HtmlProtocolRun {
     std::optional<std::string> Refusal;
     HtmlProtocolSettings Settings;
@@ -91,8 +91,8 @@ struct HtmlProtocolRun {
 HtmlProtocolRun WriteHtmlProtocol(const StartFolder& start, const std::vector<ProtocolRow>& rows,
                                   std::string_view filePath, std::string_view comment, int decimals);
 
-// Shows \results\prot.htm through the shell: "Нет файла \results\prot.htm" when there is
-// none, "Не удалось открыть файл \results\prot.htm" when the shell failed, else empty.
-std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell);
+// Shows \results\prot.htm through the shell (OpenResultFile): "Нет файла \results\prot.htm"
+// when there is none, else empty.
+std::string OpenHtmlProtocol(const StartFolder& start, Shell& shell, Dialogs& dialogs);
 
 }  // namespace vk7

@@ -128,7 +128,11 @@ std::string WriteWordProtocol(const StartFolder& start, const AnalysisProtocolIn
     doc->insert("\r\r");
     for (const std::string& text : wordTableTexts(input.Grid, input.PeakCount)) doc->insert(text);
     start.ensureFolder("results");
-    doc->saveAs(wordProtocolPath(start));
+    try {
+        doc->saveAs(wordProtocolPath(start));
+    } catch (const BlankError& e) {
+        return e.message();
+    }
     return {};
 }
 
@@ -303,7 +307,11 @@ std::string ExportPointsToExcel(const StartFolder& start, const OpenChromatogram
         if (progress) progress(static_cast<int>(std::min<int64_t>(100, roundHalfEven((row + 1) * 100.0 / requested))));
     }
     start.ensureFolder("results");
-    book.saveAs(pointsExportPath(start));
+    try {
+        book.saveAs(pointsExportPath(start));
+    } catch (const BlankError& e) {
+        return e.message();
+    }
     return {};
 }
 

@@ -62,12 +62,14 @@ struct AnalysisProtocolInput {
 std::vector<std::string> wordTableTexts(const std::vector<std::vector<std::string>>& grid, int peakCount);
 
 // Fills \doc\pr.docx and saves \results\prot.docx. Returns the message for a missing or
-// unusable blank (nothing written), else "". Throws IoError (pasp.txt, fig.gif, the save).
+// unusable blank, or for a document beyond the limits of what is read (nothing written),
+// else "". Throws IoError (pasp.txt, fig.gif, the save).
 std::string WriteWordProtocol(const StartFolder& start, const AnalysisProtocolInput& input);
 
 // Fills the blank of protex.dat and saves \results\prot.xlsx, then advances the number in
-// protex.dat. Returns the message for a missing or unusable blank or a layout cell that must
-// hold a row or column number (nothing written, the number kept), else "". Throws
+// protex.dat. Returns the message for a missing or unusable blank, a layout cell that must
+// hold a row or column number or a workbook beyond the limits of what is read (nothing
+// written, the number kept), else "". Throws
 // ConversionError for a protocol number that is no whole number, IoError.
 struct ExcelProtocolOutcome {
     std::string Message;
@@ -94,7 +96,8 @@ std::vector<ExportedPoint> exportedPoints(const OpenChromatogram& chrom, double 
 
 // Reads N from the typed text: a whole number 1..count, else the message
 // "Введите число точек от 1 до <count>" (nothing written). Otherwise writes the rows into a new
-// workbook saved as \results\points.xlsx; `progress` gets 0..100 after each row.
+// workbook saved as \results\points.xlsx (refused, with its message, beyond the limits of
+// what is read); `progress` gets 0..100 after each row.
 std::string ExportPointsToExcel(const StartFolder& start, const OpenChromatogram& chrom, double fullScaleV,
                                 const std::string& typedCount, const std::function<void(int)>& progress);
 

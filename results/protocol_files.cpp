@@ -62,40 +62,127 @@ std::optional<size_t> NormsTable::mediumIndex(std::string_view medium) const {
 std::optional<double> NormsTable::norm(std::string_view substance, size_t k) const {
     const std::string_view name = trimTrailingBlanks(substance);
     if (name.empty()) return std::nullopt;
-    auto normOf = [k](const Substance& s) { return k < s.Norms.size() ? s.Norms[k] : std::nullopt; };
-    for (const Substance& s : Substances)
-        if (s.Name == name) return normOf(s);
-    // A name that holds a blank ("Бензол чистый") is the substance of its first word.
+    // As the protocol reads komp.dat: line by line, each line setting the norm of the rows
+    // named as its first word or as its whole name, so a later line stands over an earlier
+    // one ("Толуол технический" over "Толуол очищенный" for a row "Толуол").
+    std::optional<double> found;
     for (const Substance& s : Substances) {
         const std::string_view full = trimBlanks(s.Name);
-        if (full.substr(0, full.find(' ')) == name) return normOf(s);
+        if (s.Name != name && full.substr(0, full.find(' ')) != name) continue;
+        found = k < s.Norms.size() ? s.Norms[k] : std::nullopt;
     }
-    return std::nullopt;
+    return found;
 }
 
+namespace {
+
 // Whether a name is blanks only, a CR or LF counting as the blank the line file writes for it.
-static bool nothingButBlanks(std::string_view name) {
+bool nothingButBlanks(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 // The longest name a substance line holds with all its norms within its 128 characters (at
 // least the 24 of a padded name).
-static size_t longestNormName(const NormsTable& table) {
-    const size_t normChars = kNormFieldWidth * table.Media.size();
+size_t longestNormName(size_t media) {
+    const size_t normChars = kNormFieldWidth * media;
     return std::max(kNormNameWidth, normChars < kNormsLineMax ? kNormsLineMax - normChars : 0);
 }
 
 // How many norm fields lie whole within a line's 128 characters after a name of `nameSize`
 // (padded to 24): a norm cut short would read back as another number, so the later ones are
 // none, on reading as on writing.
-static size_t wholeNormFields(size_t nameSize) {
-    return (kNormsLineMax - std::max(kNormNameWidth, nameSize)) / kNormFieldWidth;
+size_t wholeNormFields(size_t nameSize) {
+    return (kNormsLineMax - std::min(kNormsLineMax, std::max(kNormNameWidth, nameSize))) / kNormFieldWidth;
 }
 
 // Whether any of the first `count` norms is one (0 is none).
-static bool anyNorm(const std::vector<std::optional<double>>& norms, size_t count) {
+bool anyNorm(const std::vector<std::optional<double>>& norms, size_t count) {
     return std::any_of(norms.begin(), norms.begin() + std::min(count, norms.size()), [](const auto& n) { return n && *n != 0; });
 }
+
+std::optional<double> normOfField(std::string_view field) {
+    const double v = parseLenient(field);
+    return v == 0 ? std::nullopt : std::optional<double>(v);
+}
+
+// Whether the line reads in its fixed columns: every field of 10 characters from column 25
+// on (also those past the media, as a medium line deleted by hand leaves them, and the
+// blanks at the line's end) is blanks or one number. A TAB is neither: the writer puts one
+// after a long name whose end could be read as norms.
+bool fixedColumnsHold(std::string_view l) {
+    for (size_t at = kNormNameWidth; at < l.size(); at += kNormFieldWidth) {
+        std::string field = lineAsWritten(l.substr(at, kNormFieldWidth));
+        if (field.find('\t') != std::string::npos) return false;
+        if (field.find_first_not_of(' ') != std::string::npos && !parseStrictReal(field)) return false;
+    }
+    return true;
+}
+
+// The fixed columns: the name in columns 1-24, the norm of medium k in the ten characters
+// from column 25 + 10k, each read leniently.
+NormsTable::Substance fixedColumns(std::string_view l, size_t media) {
+    NormsTable::Substance s;
+    s.Name = std::string(trimTrailingBlanks(l.substr(0, std::min(l.size(), kNormNameWidth))));
+    for (size_t k = 0; k < media; ++k) {
+        const size_t at = kNormNameWidth + kNormFieldWidth * k;
+        s.Norms.push_back(normOfField(at < l.size() ? l.substr(at, kNormFieldWidth) : std::string_view()));
+    }
+    return s;
+}
+
+// A name longer than 24 characters written whole, its norms in the last 10 x media
+// characters of the line; none when the text before them is no such name.
+std::optional<NormsTable::Substance> longName(std::string_view l, size_t media) {
+    const size_t normChars = kNormFieldWidth * media;
+    if (l.size() <= kNormNameWidth + normChars) return std::nullopt;
+    const size_t normsAt = l.size() - normChars;
+    NormsTable::Substance s;
+    s.Name = std::string(trimTrailingBlanks(l.substr(0, normsAt)));
+    if (s.Name.size() <= kNormNameWidth) return std::nullopt;
+    s.Name = std::string(trimTrailingBlanks(cutText(s.Name, longestNormName(media))));
+    for (size_t k = 0; k < media; ++k) s.Norms.push_back(normOfField(l.substr(normsAt + kNormFieldWidth * k, kNormFieldWidth)));
+    return s;
+}
+
+// The norms of a line as older versions wrote a norm too wide for its field: the name
+// padded to 24 characters, then per medium 10 blanks, or a number right-aligned in 10
+// columns, or a wider number written whole; at least one of them wider, and nothing after
+// the last. None when the line is not of that kind (those versions wrote no TAB).
+std::optional<NormsTable::Substance> olderWideNorms(std::string_view l, size_t media) {
+    if (l.size() <= kNormNameWidth || l[kNormNameWidth - 1] != ' ' || l.find('\t') != std::string_view::npos)
+        return std::nullopt;
+    NormsTable::Substance s;
+    s.Name = std::string(trimTrailingBlanks(l.substr(0, kNormNameWidth)));
+    size_t at = kNormNameWidth;
+    bool wide = false;
+    for (size_t k = 0; k < media; ++k) {
+        size_t blanks = 0;
+        while (at + blanks < l.size() && l[at + blanks] == ' ' && blanks < kNormFieldWidth) ++blanks;
+        if (blanks == kNormFieldWidth || at + blanks >= l.size()) {
+            s.Norms.emplace_back();
+            at = std::min(l.size(), at + kNormFieldWidth);
+            continue;
+        }
+        size_t end = at + blanks;
+        while (end < l.size() && l[end] != ' ') ++end;
+        const std::optional<double> v = parseStrictReal(l.substr(at + blanks, end - at - blanks));
+        if (!v || end - at < kNormFieldWidth) return std::nullopt;
+        wide = wide || end - at > kNormFieldWidth;
+        s.Norms.push_back(*v == 0 ? std::nullopt : v);
+        at = end;
+    }
+    if (!wide || !trimBlanks(l.substr(at)).empty()) return std::nullopt;
+    return s;
+}
+
+// Whether every character of a long name from column 25 on could belong to a number (or is
+// a blank): its line in the plain long-name layout could then read in the fixed columns,
+// the name cut at 24 and its end taken for norms.
+bool endCouldReadAsNorms(std::string_view name) {
+    return name.size() > kNormNameWidth && name.substr(kNormNameWidth).find_first_not_of(" 0123456789.,+-eE") == std::string_view::npos;
+}
+
+}  // namespace
 
 NormsTable parseNormsTable(const std::vector<std::string>& lines) {
     NormsTable table;
@@ -104,58 +191,17 @@ NormsTable parseNormsTable(const std::vector<std::string>& lines) {
         if (lines[i].size() > 1 && lines[i][1] == '-') break;
         table.Media.push_back(lines[i]);
     }
-    const size_t normChars = kNormFieldWidth * table.Media.size();
-    // The norms of a line as older versions wrote a norm too wide for its field: the name
-    // padded to 24 characters, then per medium 10 blanks, or a number right-aligned in 10
-    // columns, or a wider number written whole; at least one of them wider, and nothing after
-    // the last. Nothing when the line is not of that kind (a long name written whole can hold
-    // blanks and numbers too, but never a number wider than a field after column 24).
-    auto olderWideNorms = [&table](std::string_view l) -> std::optional<std::vector<std::optional<double>>> {
-        if (l.size() <= kNormNameWidth || l[kNormNameWidth - 1] != ' ') return std::nullopt;
-        std::vector<std::optional<double>> norms;
-        size_t at = kNormNameWidth;
-        bool wide = false;
-        for (size_t k = 0; k < table.Media.size(); ++k) {
-            size_t blanks = 0;
-            while (at + blanks < l.size() && l[at + blanks] == ' ' && blanks < kNormFieldWidth) ++blanks;
-            if (blanks == kNormFieldWidth || at + blanks >= l.size()) {
-                norms.emplace_back();
-                at = std::min(l.size(), at + kNormFieldWidth);
-                continue;
-            }
-            size_t end = at + blanks;
-            while (end < l.size() && l[end] != ' ') ++end;
-            const std::optional<double> v = parseStrictReal(l.substr(at + blanks, end - at - blanks));
-            if (!v || end - at < kNormFieldWidth) return std::nullopt;
-            wide = wide || end - at > kNormFieldWidth;
-            norms.push_back(*v == 0 ? std::nullopt : v);
-            at = end;
-        }
-        if (!wide || !trimBlanks(l.substr(at)).empty()) return std::nullopt;
-        return norms;
-    };
+    const size_t media = table.Media.size();
     for (++i; i < lines.size(); ++i) {
         const std::string_view l = lines[i];
-        NormsTable::Substance s;
-        if (auto older = olderWideNorms(l)) {
-            s.Name = std::string(trimTrailingBlanks(l.substr(0, kNormNameWidth)));
-            s.Norms = std::move(*older);
-        } else {
-            // The norms start at column 25, or after a longer name written whole.
-            size_t normsAt = kNormNameWidth;
-            if (l.size() > kNormNameWidth + normChars &&
-                trimTrailingBlanks(l.substr(0, l.size() - normChars)).size() > kNormNameWidth)
-                normsAt = l.size() - normChars;
-            s.Name = std::string(trimTrailingBlanks(cutText(l.substr(0, std::min(normsAt, l.size())), longestNormName(table))));
-            for (size_t k = 0; k < table.Media.size(); ++k) {
-                const size_t at = normsAt + kNormFieldWidth * k;
-                const double v = parseLenient(l.size() > at ? l.substr(at, kNormFieldWidth) : "");
-                s.Norms.push_back(v == 0 ? std::nullopt : std::optional<double>(v));
-            }
-        }
-        for (size_t k = wholeNormFields(s.Name.size()); k < s.Norms.size(); ++k) s.Norms[k] = std::nullopt;
-        if (nothingButBlanks(s.Name) && !anyNorm(s.Norms, s.Norms.size())) continue;
-        table.Substances.push_back(std::move(s));
+        // An older line's wide norm; else the fixed columns; a long name written whole only
+        // where they do not hold; else the fixed columns read leniently.
+        std::optional<NormsTable::Substance> s = olderWideNorms(l, media);
+        if (!s && !fixedColumnsHold(l)) s = longName(l, media);
+        if (!s) s = fixedColumns(l, media);
+        for (size_t k = wholeNormFields(s->Name.size()); k < s->Norms.size(); ++k) s->Norms[k] = std::nullopt;
+        if (nothingButBlanks(s->Name) && !anyNorm(s->Norms, s->Norms.size())) continue;
+        table.Substances.push_back(std::move(*s));
     }
     return table;
 }
@@ -183,35 +229,24 @@ std::string normText(std::optional<double> norm) {
 std::vector<std::string> normsTableLines(const NormsTable& table) {
     std::vector<std::string> lines = table.Media;
     lines.emplace_back("-------------");
+    const size_t media = table.Media.size();
     for (const NormsTable::Substance& s : table.Substances) {
         // The name as it reads back: a CR or LF in it is the blank the line file writes, and the
         // blanks at its end are not kept (they would move the norms of a long name).
-        const std::string name(trimTrailingBlanks(lineAsWritten(cutText(s.Name, longestNormName(table)))));
-        const size_t fields = std::min(table.Media.size(), wholeNormFields(name.size()));
+        const std::string name(trimTrailingBlanks(lineAsWritten(cutText(s.Name, longestNormName(media)))));
+        const size_t fields = std::min(media, wholeNormFields(name.size()));
         // A line of blanks would be no substance when read again.
         if (nothingButBlanks(name) && !anyNorm(s.Norms, fields)) continue;
-        const auto line = [&](bool apart) {
-            std::string l = padRight(name, static_cast<int>(kNormNameWidth));
-            for (size_t k = 0; k < fields; ++k) {
-                const std::optional<double> norm = k < s.Norms.size() ? s.Norms[k] : std::nullopt;
-                std::string text = normText(norm);
-                if (apart && !(norm && *norm != 0)) text = fixedText(0, static_cast<int>(kNormFieldWidth), 3);
-                if (apart && k == 0 && text[0] != ' ') text = padLeft(expTextWithin(*norm, static_cast<int>(kNormFieldWidth) - 1), static_cast<int>(kNormFieldWidth));
-                l += text;
-            }
-            return l;
-        };
-        std::string l = line(false);
-        // A long name whose part after column 24 looks like an older line's wide norm would be
-        // read as that norm. Its norms are then kept apart from it and never all blank: the
-        // first starts with a blank, and empty ones are written as 0.000 (which reads as no
-        // norm all the same), so the line has more than an older line's fields.
-        if (name.size() > kNormNameWidth) {
-            std::vector<std::string> alone = table.Media;
-            alone.emplace_back("-------------");
-            alone.push_back(l);
-            const NormsTable back = parseNormsTable(alone);
-            if (back.Substances.empty() || back.Substances[0].Name != name) l = line(true);
+        // A name of at most 24 characters padded to them, a longer one whole; then the norms.
+        std::string l = padRight(name, static_cast<int>(kNormNameWidth));
+        for (size_t k = 0; k < fields; ++k) l += normText(k < s.Norms.size() ? s.Norms[k] : std::nullopt);
+        // A long name whose end could read as norms in the fixed columns gets a TAB after it,
+        // which no fixed field holds: in place of the first blank of its norms (every norm
+        // keeps its value), or before them where they have none.
+        if (endCouldReadAsNorms(name)) {
+            const size_t blank = l.find(' ', name.size());
+            if (blank != std::string::npos) l[blank] = '\t';
+            else l.insert(name.size(), 1, '\t');
         }
         lines.push_back(std::move(l));
     }

@@ -41,23 +41,27 @@ struct NormsTable {
 
     // The index of a medium (exact comparison), or none.
     std::optional<size_t> mediumIndex(std::string_view medium) const;
-    // The norm of `substance` (trailing blanks ignored) for medium `k`: that of the substance
-    // of the same whole name, else that of the first whose name begins with it as its first
-    // word ("Бензол чистый" for "Бензол"). None for an empty name.
+    // The norm of `substance` (trailing blanks ignored) for medium `k` as the protocol finds
+    // it: the substances in their order, each one whose whole name is `substance` or whose
+    // first word is ("Бензол чистый" for "Бензол") setting it, so the last of them stands.
+    // None for an empty name or where no substance sets it.
     std::optional<double> norm(std::string_view substance, size_t k) const;
 };
 // The media up to the first line whose second character is '-', then one substance per
-// line: the name in columns 1-24 (trailing blanks removed), the norm of medium k in the ten
-// characters from column 25 + 10k; a blank or zero field is no norm. A name longer than 24
-// characters is written whole with its norms after it: a line longer than 24 characters
-// and the norms of all media, whose text before those norms is longer than 24 characters,
-// holds such a name, unless its column 24 is a blank and the fields from column 25 read as
-// norms (a padded name before a norm wider than 10 characters, as older files have it). A
+// line, read in the fixed columns: the name in columns 1-24 (trailing blanks removed), the
+// norm of medium k in the ten characters from column 25 + 10k; a blank or zero field is no
+// norm. Only where a field of 10 characters from column 25 on (past the media too) is
+// neither blanks nor a number is the line a name longer than 24 characters written whole,
+// its norms in the line's last 10 x media characters (when the text before them is such a
+// name). A line as older versions wrote a norm wider than its field (a padded name, then
+// norms of 10 or more characters, one wider, nothing after them) keeps that norm whole. A
 // line with neither a name nor a norm is no substance.
 NormsTable parseNormsTable(const std::vector<std::string>& lines);
 // The media, "-------------", then each substance: the name padded to 24 (a longer one
-// whole), each norm in 10 characters (normText), the line cut to 128. A substance with
-// neither a name nor a norm is left out.
+// whole), each norm in 10 characters (normText), within 128 characters. A longer name whose
+// characters from column 25 on could all belong to numbers has a TAB after it (in place of
+// the first blank of its norms, or before them where they hold none), so that its line
+// never reads in the fixed columns. A substance with neither a name nor a norm is left out.
 std::vector<std::string> normsTableLines(const NormsTable& table);
 // A norm in 10 characters: with 3 decimals where they keep four significant digits (from 1
 // on, to 999999.999) or the whole value (0.1, 0.25); else in the exponent form of 10

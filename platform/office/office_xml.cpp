@@ -32,6 +32,19 @@ std::string packageMessage(const std::filesystem::path& file, OfficeKind kind, c
     return blankMessage(file, kind, false);
 }
 
+std::string packageBytesWithinLimits(const ZipPackage& package, const std::string& name) {
+    try {
+        package.checkLimits();
+    } catch (const PackageError& e) {
+        const std::string file = RU("Файл ") + (name.empty() ? std::string() : name + " ") + RU("не записан: ");
+        if (e.kind() == PackageError::Kind::TooManyParts)
+            throw BlankError(file + RU("в нем было бы больше ") + std::to_string(ZipPackage::kMaxParts) + RU(" частей"));
+        throw BlankError(file + RU("в распакованном виде он был бы больше ") +
+                         std::to_string(ZipPackage::kMaxUnpackedBytes >> 20) + RU(" МБ"));
+    }
+    return package.bytes();
+}
+
 namespace {
 
 struct StringWriter : pugi::xml_writer {

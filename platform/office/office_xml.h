@@ -21,6 +21,12 @@ inline const char* const kDocRelNs = "http://schemas.openxmlformats.org/officeDo
 // package beyond the limits of parts or unpacked bytes (saying which), or no package.
 std::string packageMessage(const std::filesystem::path& file, OfficeKind kind, const PackageError& error);
 
+// The bytes of a package about to be written. Refused with a BlankError saying which limit,
+// before anything is written, where the package would be refused when opened again:
+// "Файл <name> не записан: в нем было бы больше 2000 частей" (or "... в распакованном
+// виде он был бы больше 64 МБ"); `name` is the file's name, or empty.
+std::string packageBytesWithinLimits(const ZipPackage& package, const std::string& name);
+
 // Parses a part; a broken or missing one throws `broken`.
 void parsePart(const ZipPackage& package, const std::string& name, pugi::xml_document& doc, const BlankError& broken);
 // The part written back (UTF-8, with its declaration).

@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/number_text.h"
+#include "common/paths.h"
 #include "platform/office/office_xml.h"
 
 namespace vk7 {
@@ -152,7 +153,9 @@ void WordDocument::insertPicture(const std::filesystem::path& gif) {
     impl.currentParagraph().append_copy(fragment.first_child());
 }
 
-std::string WordDocument::bytes() {
+std::string WordDocument::bytes() { return bytes(std::string()); }
+
+std::string WordDocument::bytes(const std::string& fileName) {
     Impl& impl = *impl_;
     // Text left open at the insertion point runs on into the blank's first paragraph.
     if (impl.paragraph && impl.anchor && std::string(impl.anchor.name()) == "w:p") {
@@ -163,9 +166,9 @@ std::string WordDocument::bytes() {
         impl.paragraph = pugi::xml_node();
     }
     impl.package.setPart(impl.documentPart, office::serialize(impl.doc));
-    return impl.package.bytes();
+    return office::packageBytesWithinLimits(impl.package, fileName);
 }
 
-void WordDocument::saveAs(const std::filesystem::path& file) { safeRewrite(file, bytes()); }
+void WordDocument::saveAs(const std::filesystem::path& file) { safeRewrite(file, bytes(textFromPath(file.filename()))); }
 
 }  // namespace vk7

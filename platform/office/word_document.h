@@ -28,11 +28,14 @@ public:
     // Throws IoError when it cannot be read or is no GIF picture.
     void insertPicture(const std::filesystem::path& gif);
 
+    // The package bytes and the file (through the safe rewrite; IoError). A package that
+    // would be beyond the limits of what is read is refused with its BlankError, before
+    // anything is written.
     std::string bytes();
-    // Through the safe rewrite; IoError.
     void saveAs(const std::filesystem::path& file);
 
 private:
+    std::string bytes(const std::string& fileName);
     WordDocument();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -472,7 +472,9 @@ Sheet Workbook::addSheet(const std::string& cp1251) {
     return this->sheet(sheetCount());
 }
 
-std::string Workbook::bytes() {
+std::string Workbook::bytes() { return bytes(std::string()); }
+
+std::string Workbook::bytes(const std::string& fileName) {
     ZipPackage& p = impl_->package;
     const BlankError bad = impl_->broken();
     // Every formula is computed again by the program that opens the book.
@@ -498,9 +500,9 @@ std::string Workbook::bytes() {
     if (!calc.attribute("fullCalcOnLoad")) calc.append_attribute("fullCalcOnLoad");
     calc.attribute("fullCalcOnLoad") = "1";
     p.setPart(impl_->workbookPart, serialize(impl_->workbook));
-    return p.bytes();
+    return office::packageBytesWithinLimits(p, fileName);
 }
 
-void Workbook::saveAs(const std::filesystem::path& file) { safeRewrite(file, bytes()); }
+void Workbook::saveAs(const std::filesystem::path& file) { safeRewrite(file, bytes(textFromPath(file.filename()))); }
 
 }  // namespace vk7

@@ -78,11 +78,14 @@ public:
     void setSheetName(int i, const std::string& cp1251);
     Sheet addSheet(const std::string& cp1251);
 
-    // The package bytes and the file (through the safe rewrite; IoError).
+    // The package bytes and the file (through the safe rewrite; IoError). A package that
+    // would be beyond the limits of what is read is refused with its BlankError, before
+    // anything is written.
     std::string bytes();
     void saveAs(const std::filesystem::path& file);
 
 private:
+    std::string bytes(const std::string& fileName);
     friend class Sheet;
     struct Impl;
     std::unique_ptr<Impl> impl_;

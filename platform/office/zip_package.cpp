@@ -111,6 +111,15 @@ std::vector<std::string> ZipPackage::names() const {
     return out;
 }
 
+void ZipPackage::checkLimits() const {
+    if (parts_.size() > kMaxParts) throw PackageError(PackageError::Kind::TooManyParts, "too many parts");
+    std::size_t total = 0;
+    for (const auto& [name, bytes] : parts_) {
+        if (bytes.size() > kMaxUnpackedBytes - total) throw PackageError(PackageError::Kind::TooLarge, "too large");
+        total += bytes.size();
+    }
+}
+
 std::string ZipPackage::bytes() const {
     zip_error_t error;
     zip_error_init(&error);

@@ -51,7 +51,10 @@ public:
     void removePart(const std::string& name) { parts_.erase(name); }
     std::vector<std::string> names() const;
 
-    // The archive (deflated parts, "[Content_Types].xml" first).
+    // Throws PackageError (TooManyParts, TooLarge) where the package would be refused when
+    // read: more parts than kMaxParts or more unpacked bytes than kMaxUnpackedBytes.
+    void checkLimits() const;
+    // The archive (deflated parts, "[Content_Types].xml" first), whatever its size.
     std::string bytes() const;
     // Writes the archive through the safe rewrite. Throws IoError.
     void save(const std::filesystem::path& file) const;

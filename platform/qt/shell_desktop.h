@@ -1,4 +1,5 @@
-// The shell of the programs: QDesktopServices opens a file in its associated application.
+// The shell of the programs: the desktop's opener (xdg-open) opens a file in its associated
+// application; its exit status says whether it could.
 #pragma once
 
 #include "platform/shell.h"
@@ -7,7 +8,7 @@ namespace vk7 {
 
 class DesktopShell : public Shell {
 public:
-    bool open(const std::filesystem::path& file) override;
+    void open(const std::filesystem::path& file, std::function<void()> notOpened) override;
 };
 
 }  // namespace vk7

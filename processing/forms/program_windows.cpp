@@ -131,7 +131,7 @@ std::unique_ptr<TForm1> CreateProgramWindows(StartFolder start, TForm1::Services
         st.HtmlProtocol = run.Settings;
         form16->SettingsChanged();
         if (!shell) return;
-        const std::string message = OpenHtmlProtocol(st.Start, *shell);
+        const std::string message = OpenHtmlProtocol(st.Start, *shell, dialogs);
         if (!message.empty()) dialogs.info(message);
     };
     // The protocols of the analysis from what the peak table and the passport show.
@@ -157,13 +157,13 @@ std::unique_ptr<TForm1> CreateProgramWindows(StartFolder start, TForm1::Services
     tableHooks.word = [&state, &dialogs, shell, protocolInput] {
         const std::string message = WriteWordProtocol(state.Start, protocolInput());
         if (!message.empty()) return dialogs.info(message);
-        if (shell) shell->open(wordProtocolPath(state.Start));
+        showWrittenFile(shell, dialogs, wordProtocolPath(state.Start));
     };
     tableHooks.excel = [&state, &dialogs, shell, protocolInput, form19] {
         const ExcelProtocolOutcome outcome = WriteExcelProtocol(state.Start, protocolInput());
         if (!outcome.Message.empty()) return dialogs.info(outcome.Message);
         form19->protocolNumberChanged(outcome.NewNumber);
-        if (shell) shell->open(excelProtocolPath(state.Start));
+        showWrittenFile(shell, dialogs, excelProtocolPath(state.Start));
     };
     w.Form4->setHooks(std::move(tableHooks));
     // The checks follow the peak table while they are shown.

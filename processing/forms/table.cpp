@@ -77,25 +77,23 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
     QStringList labels;
     for (const std::string& c : captions) labels << toQString(c);
     Grid->setHorizontalHeaderLabels(labels);
-    // The columns of numbers as laid out, or wider where this font needs it for their widest
-    // texts: a number cut at its left (the cells are right-aligned and not elided) would read
-    // as another number. The name's column gives back what the numbers took, down to 120.
-    const QString widest[kPeakTableGridColumns] = {QStringLiteral("999"),        QStringLiteral("999.99"),
-                                                   QStringLiteral("-9.9E+0005"), QStringLiteral("999.9"),
-                                                   QStringLiteral("-99.9"),      QStringLiteral("-9.9E+0005"),
-                                                   QStringLiteral("-100.00"),    QStringLiteral("-9.9E+0005"),
-                                                   QString(),                    QString(),
-                                                   QString()};
+    // The columns of numbers as laid out, or wider where this font needs it for the widest
+    // text the table writes in them: a number cut at its left (the cells are right-aligned
+    // and not elided) would read as another number. The window is as much wider than laid
+    // out as they are, so that the names and the status keep their room.
     const QFontMetrics digits(small);
+    QChar widestDigit = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (digits.horizontalAdvance(QLatin1Char(d)) > digits.horizontalAdvance(widestDigit)) widestDigit = QLatin1Char(d);
     const int margin = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1);
     int added = 0;
     for (int c = 0; c < kPeakTableGridColumns; ++c) {
         int width = kColumnWidths[c];
-        if (!widest[c].isEmpty()) width = std::max(width, digits.horizontalAdvance(widest[c]) + margin);
+        for (const std::string& shape : peakTableCellShapes(c))
+            width = std::max(width, digits.horizontalAdvance(QString::fromLatin1(shape.c_str()).replace(QLatin1Char('0'), widestDigit)) + margin);
         added += width - kColumnWidths[c];
         Grid->setColumnWidth(c, width);
     }
-    Grid->setColumnWidth(CellName, std::max(120, kColumnWidths[CellName] - added));
 
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -150,9 +148,9 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
             if (hooks_.*hook) guarded(dialogs_, hooks_.*hook);
         });
 
-    setFixedWidth(kWidth);
+    setFixedWidth(kWidth + added);
     setMinimumHeight(kMinHeight);
-    resize(kWidth, 300);
+    resize(kWidth + added, 300);
     FormResize();
 }
 
@@ -177,9 +175,10 @@ void TForm4::resizeEvent(QResizeEvent* event) {
 // Panel1 16 pixels less high.
 void TForm4::FormResize() {
     const int h = std::max(height(), kMinHeight);
-    Panel2->setGeometry(0, h - 47, kWidth, 47);
-    Panel1->setGeometry(0, 0, kWidth, std::max(0, Panel2->y() - 15));
-    Grid->setGeometry(8, 8, kWidth - 16, std::max(0, Panel1->height() - 16));
+    const int w = width();
+    Panel2->setGeometry(0, h - 47, w, 47);
+    Panel1->setGeometry(0, 0, w, std::max(0, Panel2->y() - 15));
+    Grid->setGeometry(8, 8, w - 16, std::max(0, Panel1->height() - 16));
 }
 
 // --- Grid ---------------------------------------------------------------------------------

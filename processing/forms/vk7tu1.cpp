@@ -913,7 +913,7 @@ void TForm1::N12Click() {
 void TForm1::N14Click() {
     handler([&] {
         if (!shell_) return;
-        const std::string message = OpenTableText(state_.Start, *shell_);
+        const std::string message = OpenTableText(state_.Start, *shell_, dialogs_);
         if (!message.empty()) dialogs_.info(message);
     });
 }
@@ -924,7 +924,7 @@ void TForm1::openResultFile(const std::filesystem::path& file, const std::string
             dialogs_.info(RU("Нет файла ") + nameForMessage);
             return;
         }
-        if (shell_) shell_->open(file);
+        showWrittenFile(shell_, dialogs_, file);
     });
 }
 void TForm1::Word1Click() { openResultFile(wordProtocolPath(state_.Start), "\\results\\prot.docx"); }
@@ -951,14 +951,14 @@ void TForm1::ExportPointsToExcel() {
             return;
         }
         Panel11->hide();
-        if (shell_) shell_->open(pointsExportPath(state_.Start));
+        showWrittenFile(shell_, dialogs_, pointsExportPath(state_.Start));
     });
 }
 
 void TForm1::Html1Click() {
     handler([&] {
         if (!shell_) return;
-        const std::string message = OpenHtmlProtocol(state_.Start, *shell_);
+        const std::string message = OpenHtmlProtocol(state_.Start, *shell_, dialogs_);
         if (!message.empty()) dialogs_.info(message);
     });
 }

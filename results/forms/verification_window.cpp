@@ -242,7 +242,7 @@ void VerificationWindow::SpeedButton22Click() {
                 services_.dialogs.info(RU("Нет файла ") + verificationResultName(method_));
                 return;
             }
-            if (services_.shell) services_.shell->open(result);
+            showWrittenFile(services_.shell, services_.dialogs, result);
             return;
         }
         const std::string message = WriteVerificationProtocol(services_.start, method_,
@@ -252,7 +252,7 @@ void VerificationWindow::SpeedButton22Click() {
             return;
         }
         excelStarted_ = true;
-        if (services_.shell) services_.shell->open(result);
+        showWrittenFile(services_.shell, services_.dialogs, result);
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "common/cp1251.h"
@@ -89,6 +91,48 @@ TEST(ExpTextWithin, KeepsTheFieldAndAsManyDigitsAsFit) {
     }
     EXPECT_EQ(expTextWithin(123456, 6), "1.2E+5");
     EXPECT_EQ(expTextWithin(-1.7e100, 6), "-2.E+100");  // nothing fits: the shortest form
+}
+
+// The shortest exact exponent form at the widths of the files (8 of a topic with four digits,
+// 10 of a table, 17 of an archive, 23 of a model file) over the magnitudes of a double: the
+// digits fill the mantissa, then take the exponent's leading zeros, then a positive value's
+// blank; a text is wider only where nothing else holds them, and always has its point.
+TEST(ShortestExpText, TheFewestDigitsThatReadBackInTheirWidth) {
+    struct Case { double v; int w; int digits; const char* want; };
+    for (auto c : {Case{0, 23, 0, " 0.00000000000000E+0000"}, {-0.0, 23, 0, " 0.00000000000000E+0000"},
+                   {0.1, 23, 0, " 1.00000000000000E-0001"}, {-2.5e-7, 23, 0, "-2.50000000000000E-0007"},
+                   {1.0 / 3, 23, 0, " 3.333333333333333E-001"}, {0.1 + 0.2, 23, 0, " 3.0000000000000004E-01"},
+                   {1.2345678901234567e300, 23, 0, "1.2345678901234567E+300"},
+                   {1.7976931348623157e308, 23, 0, "1.7976931348623157E+308"},
+                   {-1.7976931348623157e308, 23, 0, "-1.7976931348623157E+308"},
+                   {-1.2345678901234567e-100, 23, 0, "-1.2345678901234567E-100"},
+                   {4.9406564584124654e-324, 23, 0, " 5.00000000000000E-0324"},
+                   {2.2250738585072014e-308, 23, 0, "2.2250738585072014E-308"},
+                   {123.5, 17, 0, " 1.23500000E+0002"}, {1.0 / 3, 17, 0, "3.333333333333333E-1"},
+                   {-1.0 / 3, 17, 0, "-3.333333333333333E-1"}, {0.1, 10, 0, " 1.0E-0001"}, {1e100, 10, 0, " 1.0E+0100"},
+                   {123456, 10, 0, "1.23456E+5"}, {-1234567, 10, 0, "-1.234567E+6"},
+                   {123456789, 8, 4, "1.235E+8"}, {9.9994e9, 8, 4, "9.999E+9"}, {9.9996e9, 8, 4, "1.000E+10"},
+                   {-12345678, 8, 4, "-1.235E+7"}, {1.5e30, 8, 4, "1.500E+30"}, {0.1, 23, 4, " 1.00000000000000E-0001"},
+                   {std::numeric_limits<double>::infinity(), 23, 0, " 0.00000000000000E+0000"}}) {
+        const std::string text = shortestExpText(c.v, c.w, c.digits);
+        EXPECT_EQ(text, c.want) << c.v << " in " << c.w << " with " << c.digits << " digits";
+        EXPECT_NE(text.find('.'), std::string::npos) << text;
+        if (c.digits == 0 && std::isfinite(c.v)) {
+            EXPECT_EQ(parseStrictReal(text).value_or(-1), c.v) << text;
+        }
+    }
+    // Exact at every width, in it wherever the digits allow it.
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> exponent(-307, 307);
+    for (int width : {10, 17, 23})
+        for (int i = 0; i < 1000; ++i) {
+            const double v = (i % 2 ? -1 : 1) * std::pow(10.0, exponent(random));
+            const std::string text = shortestExpText(v, width);
+            EXPECT_EQ(parseStrictReal(text).value_or(0), v) << text;
+            if (text.size() > size_t(width)) {
+                EXPECT_EQ(text, shortestExpText(v, 0)) << "wider than it needs: " << text;
+            }
+        }
 }
 
 TEST(ParseLenient, TakesTheLongestLeadingNumber) {

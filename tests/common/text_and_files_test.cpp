@@ -108,6 +108,46 @@ TEST(SafeRewrite, FailedRenameLeavesTargetAndNoTemporary) {
     EXPECT_EQ(n, 1);
 }
 
+// A file written in steps stays the old one until it is committed; a rewrite given up
+// leaves the target as it was and no temporary. A new numbered file passes over a name that
+// is taken and keeps its temporary for the next one.
+TEST(PendingRewrite, TheTargetChangesOnlyAtTheCommit) {
+    test::TempDir dir;
+    const fs::path target = dir.write("results/prot.htm", "old");
+    const auto temporaries = [&](const char* folder) {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir / folder)) n += e.path().filename().string().starts_with(".vk7-");
+        return n;
+    };
+    {
+        PendingRewrite page(target, "new");
+        EXPECT_EQ(readFileBytes(page.temporary()), "new");
+        EXPECT_EQ(readFileBytes(target), "old");
+    }
+    EXPECT_EQ(readFileBytes(target), "old");
+    EXPECT_EQ(temporaries("results"), 0);
+    {
+        PendingRewrite page(target, "new");
+        page.commit();
+        EXPECT_EQ(readFileBytes(target), "new");
+    }
+    EXPECT_EQ(readFileBytes(target), "new");
+    EXPECT_EQ(temporaries("results"), 0);
+
+    dir.write("data/H1A.HRM", "taken");
+    {
+        PendingRewrite model(dir / "data/H1A.HRM", "model");
+        EXPECT_FALSE(model.commitAsNew(dir / "data/H1A.HRM"));
+        EXPECT_TRUE(fs::exists(model.temporary()));
+        EXPECT_TRUE(model.commitAsNew(dir / "data/H2A.HRM"));
+    }
+    EXPECT_EQ(readFileBytes(dir / "data/H1A.HRM"), "taken");
+    EXPECT_EQ(readFileBytes(dir / "data/H2A.HRM"), "model");
+    EXPECT_EQ(fs::status(dir / "data/H2A.HRM").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(temporaries("data"), 0);
+}
+
 TEST(SafeRewrite, MissingFolderThrowsIoError) {
     test::TempDir dir;
     EXPECT_THROW(safeRewrite(dir / "nope/file", "x"), IoError);

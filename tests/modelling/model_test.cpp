@@ -152,7 +152,7 @@ TEST(ModelFile, WrittenAndReadBack) {
 
 // Every real of a model file reads back as the double written, in at most 23 characters;
 // the digits a value needs take the room of the exponent's leading zeros, then of the
-// leading blank, then of the point.
+// leading blank; a negative value of seventeen digits and a three-digit exponent takes 24.
 TEST(ModelFile, RealsReadBackAsTheDoublesWritten) {
     const struct {
         double v;
@@ -165,8 +165,8 @@ TEST(ModelFile, RealsReadBackAsTheDoublesWritten) {
         {0.1 + 0.2, " 3.0000000000000004E-01"},
         {1.2345678901234567e300, "1.2345678901234567E+300"},
         {1.7976931348623157e308, "1.7976931348623157E+308"},
-        {-1.2345678901234567e-100, "-12345678901234567E-116"},
-        {-1.7976931348623157e308, "-17976931348623157E292"},
+        {-1.2345678901234567e-100, "-1.2345678901234567E-100"},  // 24: wider rather than without its point
+        {-1.7976931348623157e308, "-1.7976931348623157E+308"},
         {2.2250738585072014e-308, "2.2250738585072014E-308"},
     };
     for (const auto& c : cases) {
@@ -178,7 +178,9 @@ TEST(ModelFile, RealsReadBackAsTheDoublesWritten) {
     for (int i = 0; i < 2000; ++i) {
         const double v = (i % 2 ? -1 : 1) * std::pow(10.0, exponent(random));
         const std::string text = modelRealText(v);
-        EXPECT_LE(text.size(), 23u) << text;
+        // 24 only for seventeen digits of a negative value with a three-digit exponent.
+        EXPECT_LE(text.size(), text[0] == '-' && std::fabs(std::log10(std::fabs(v))) >= 99 ? 24u : 23u) << text;
+        EXPECT_NE(text.find('.'), std::string::npos) << text;
         EXPECT_EQ(parseLenient(text), v) << text;
     }
 
@@ -201,6 +203,19 @@ TEST(ModelFile, RealsReadBackAsTheDoublesWritten) {
     EXPECT_EQ(back.Model->Rows, m.Rows);
     SaveModelFile(start, *back.Model);
     EXPECT_EQ(readLines(dir / "space/m.mod"), first);
+}
+
+// The installed model saved again is the same file, byte for byte.
+TEST(ModelFile, TheInstalledModelIsWrittenAsItIs) {
+    test::TempDir dir;
+    const std::string installed = readFileBytes(fs::path(VK7_SOURCE_DIR) / "install" / "space" / "test.mod");
+    dir.write("space/test.mod", installed);
+    const StartFolder start(dir.path());
+    ModelLoad load = LoadModelFile(start, "test.mod");
+    ASSERT_TRUE(load.Model) << load.Refusal;
+    load.Model->ModelName = "again.mod";
+    SaveModelFile(start, *load.Model);
+    EXPECT_EQ(readFileBytes(dir / "space/again.mod"), installed);
 }
 
 TEST(ModelFile, RefusesWhatTheModelCannotHold) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
+#include "platform/scripted_dialogs.h"
 #include "tests/support/temp_dir.h"
 
 namespace vk7 {
@@ -47,14 +48,18 @@ TEST(PictureNumbers, ResultsFolderIsFoundWithoutRegardToCase) {
 TEST(TableText, OpensTablTxtThroughTheShellOrSaysItIsMissing) {
     test::TempDir dir;
     RecordingShell shell;
-    EXPECT_EQ(OpenTableText(StartFolder(dir.path()), shell), toCp1251("Нет файла \\results\\tabl.txt"));
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(OpenTableText(StartFolder(dir.path()), shell, dialogs), toCp1251("Нет файла \\results\\tabl.txt"));
     EXPECT_TRUE(shell.opened.empty());
     dir.write("results/Tabl.TXT", "table");
-    EXPECT_EQ(OpenTableText(StartFolder(dir.path()), shell), "");
+    EXPECT_EQ(OpenTableText(StartFolder(dir.path()), shell, dialogs), "");
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], dir / "results" / "Tabl.TXT");
+    EXPECT_TRUE(dialogs.messageTexts().empty());
+    // A desktop that cannot open it: one box says where the file is.
     shell.result = false;
-    EXPECT_NE(OpenTableText(StartFolder(dir.path()), shell), "");
+    EXPECT_EQ(OpenTableText(StartFolder(dir.path()), shell, dialogs), "");
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{toCp1251("Не удалось открыть файл: он сохранен в \\results\\Tabl.TXT")});
 }
 
 }  // namespace

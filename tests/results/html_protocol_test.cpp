@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
+#include "common/errors.h"
 #include "common/files.h"
 #include "common/number_text.h"
+#include "platform/scripted_dialogs.h"
 #include "platform/shell.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,7 +51,7 @@ TEST(NormsTable, RoundTripKeepsTheBytes) {
     // A whole name is found; a name of several words also by its first word.
     EXPECT_EQ(table.norm(longName, 1), 2.5);
     EXPECT_EQ(table.norm(longer, 0), 3.0);
-    EXPECT_EQ(table.norm(RU("Метиловый"), 0), 1.0);  // the first such line
+    EXPECT_EQ(table.norm(RU("Метиловый"), 0), 3.0);  // the later of the two lines of that first word
     EXPECT_EQ(table.norm(RU("Вода"), 0), 1e6);
     EXPECT_EQ(table.norm(RU("Метиловый спирт"), 0), std::nullopt);
     EXPECT_EQ(table.norm("", 0), std::nullopt);
@@ -152,6 +154,82 @@ TEST(NormsTable, LongNamesAndOlderWideNormsReadBackAsWritten) {
     ASSERT_EQ(older.Substances.size(), 1u);
     EXPECT_EQ(older.Substances[0].Name, RU("Толуол"));
     EXPECT_EQ(older.Substances[0].Norms, (std::vector<std::optional<double>>{1000000.0, 2.5, 0.75}));
+}
+
+// Lines read in their fixed columns, as the norms window writes them and as they are edited by
+// hand; a long name written whole only where those columns do not hold.
+TEST(NormsTable, LinesReadInTheirFixedColumnsFirst) {
+    using Norms = std::vector<std::optional<double>>;
+    const std::string benz = padRight("Benz", 24);
+    const std::string longer = RU("Метиловый спирт технический");  // 27 characters
+    const struct {
+        const char* what;
+        size_t media;
+        std::string line;
+        std::string name;
+        Norms norms;
+    } cases[] = {
+        {"two norms and twelve blanks after them", 2, benz + "     1.500     2.000" + std::string(12, ' '), "Benz", {1.5, 2.0}},
+        {"six blanks after a first norm", 2, benz + "     1.500" + std::string(6, ' '), "Benz", {1.5, std::nullopt}},
+        {"three blanks after a first norm", 2, benz + "  1000.000" + std::string(3, ' '), "Benz", {1000.0, std::nullopt}},
+        {"one norm field more than media", 1, benz + "     1.500     2.000", "Benz", {1.5}},
+        {"two fields more, the last cut short", 1, benz + "     1.500     2.000   3.5", "Benz", {1.5}},
+        {"a norm typed at the left of its field", 2, benz + "1.5            2.000", "Benz", {1.5, 2.0}},
+        {"a name of 24 characters", 2, RU("Метиловый спирт техничес") + "     1.000     2.500", RU("Метиловый спирт техничес"), {1.0, 2.5}},
+        {"a long name with its norms after it", 2, longer + "     3.000" + std::string(10, ' '), longer, {3.0, std::nullopt}},
+        {"a long name and a TAB before norms that fill their fields", 1, "Fraction C1-C10" + std::string(12, ' ') + "10\t999999.999",
+         "Fraction C1-C10" + std::string(12, ' ') + "10", {999999.999}},
+        {"a long name whose TAB stands in a norm's first blank", 2, "Fraction C1-C10" + std::string(12, ' ') + "10\t    0.100" + std::string(10, ' '),
+         "Fraction C1-C10" + std::string(12, ' ') + "10", {0.1, std::nullopt}},
+        {"a line too short for a long name reads its fixed columns", 1, benz + "  1.5 mg", "Benz", {1.5}},
+        {"an older line's wide norm", 1, benz + "1234567.891", "Benz", {1234567.891}},
+    };
+    for (const auto& c : cases) {
+        NormsTable table;
+        table.Media = std::vector<std::string>(c.media, "A");
+        std::vector<std::string> lines = table.Media;
+        lines.emplace_back("-------------");
+        lines.push_back(c.line);
+        const NormsTable read = parseNormsTable(lines);
+        ASSERT_EQ(read.Substances.size(), 1u) << c.what;
+        EXPECT_EQ(read.Substances[0].Name, c.name) << c.what;
+        EXPECT_EQ(read.Substances[0].Norms, c.norms) << c.what;
+    }
+}
+
+// Every name, short or long, and whatever its end looks like, reads back with its norms from
+// the line the writer makes of it, and that line is written the same again.
+TEST(NormsTable, EveryNameReadsBackFromItsLine) {
+    using Norms = std::vector<std::optional<double>>;
+    const std::string x24(24, 'x');
+    const std::vector<std::string> names = {
+        "Benz", x24, RU("Метиловый спирт технический"), RU("Сумма углеводородов C1-C10"), x24 + "1",
+        x24 + "12345", x24 + "123456789", x24 + "1234567890", x24 + "1234567890" + "12", x24 + "1e", x24 + "-1.5E+3",
+        std::string(23, 'A') + " 12345678901", x24 + "   7", x24 + std::string(14, '9')};
+    const std::vector<Norms> normSets = {{std::nullopt}, {2.5}, {999999.999}, {-150000}, {1e-7},
+                                         {std::nullopt, std::nullopt}, {2.5, std::nullopt}, {std::nullopt, 0.75},
+                                         {999999.999, 123456.5}, Norms(9, 123456.5), Norms(9, std::nullopt)};
+    for (const Norms& norms : normSets)
+        for (const std::string& name : names) {
+            NormsTable table;
+            table.Media = std::vector<std::string>(norms.size(), "A");
+            table.Substances = {{name, norms}, {RU("Толуол"), Norms(norms.size(), 0.5)}};
+            const std::vector<std::string> lines = normsTableLines(table);
+            const NormsTable back = parseNormsTable(lines);
+            const std::string what = name + " / " + intText(static_cast<int64_t>(norms.size())) + " media";
+            ASSERT_EQ(back.Substances.size(), 2u) << what;
+            const std::string kept = cutText(name, std::max<size_t>(24, 128 - 10 * norms.size()));
+            EXPECT_EQ(back.Substances[0].Name, kept) << what;
+            ASSERT_EQ(back.Substances[0].Norms.size(), norms.size()) << what;
+            for (size_t k = 0; k < norms.size(); ++k) {
+                ASSERT_EQ(back.Substances[0].Norms[k].has_value(), norms[k].has_value()) << what << " norm " << k;
+                if (norms[k]) {
+                    EXPECT_NEAR(*back.Substances[0].Norms[k], *norms[k], std::fabs(*norms[k]) * 5e-4) << what;
+                }
+            }
+            EXPECT_EQ(back.Substances[1].Norms, Norms(norms.size(), 0.5)) << what;
+            EXPECT_EQ(normsTableLines(back), lines) << what;
+        }
 }
 
 TEST(ProtocolFiles, SettingsAndMask) {
@@ -269,6 +347,35 @@ TEST_F(HtmlProtocol, ANormUnderANameOfSeveralWordsIsFoundByItsFirstWord) {
                   "<tr>", RU("<td>Толуол</td>"), "<td>         -</td>", "<td>         -</td>", "</tr>",
                   "<p>         1</p>", RU("<p> превышение предельно допустимых концентраций по 1 веществу.</p>"),
                   RU("<p> Превышены ПДК вредных веществ. Результаты анализа отрицательны.</p>")}));
+}
+
+// komp.dat is read line by line, each line setting the norm of the rows of its first word and
+// of its whole name: the later of two lines with one first word stands, in the ratio, the norm
+// and the count of the sentence.
+TEST_F(HtmlProtocol, ARowTakesTheNormOfTheLastLineThatNamesIt) {
+    const std::string medium = RU("Воздух рабочей зоны");
+    const auto line = [](const std::string& name, const char* norm) { return padRight(name, 24) + norm; };
+    const NormsTable norms = parseNormsTable(
+        {medium, "-------------", line(RU("Бензол"), "     0.100"), line(RU("Толуол очищенный"), "     0.500"),
+         line(RU("Толуол технический"), "     0.700"), line(RU("Ксилол"), "     0.200"), line(RU("Ксилол смесь"), "          "),
+         line(RU("Ацетон чистый"), "     0.300"), line(RU("Ацетон"), "     0.900")});
+    const struct {
+        const char* row;
+        std::optional<double> norm;
+    } cases[] = {{"Толуол", 0.7}, {"Толуол очищенный", 0.5}, {"Толуол технический", 0.7},
+                 {"Ксилол", std::nullopt},  // the later line has no norm
+                 {"Ацетон", 0.9}, {"Ацетон чистый", 0.3}, {"Бензол", 0.1}, {"Толуол чистый", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(norms.norm(toCp1251(c.row), 0), c.norm) << c.row;
+
+    HtmlProtocolInput in = input();
+    in.Norms = norms;
+    in.Rows = {{"1.50", "10.0", "100.0", "0.150", RU("Бензол")}, {"2.50", "20.0", "200.0", "0.600", RU("Толуол")}};
+    in.Blank = {"<tr>", "<td>@komp@</td>", "<td>@pdk@</td>", "<td>@R@</td>", "</tr>", "<p>@E@</p>", "<p>@excess@</p>"};
+    EXPECT_EQ(pageLines(BuildHtmlProtocol(in)),
+              (std::vector<std::string>{
+                  "<tr>", RU("<td>Бензол</td>"), "<td>     0.100</td>", "<td>     1.500</td>", "</tr>",
+                  "<tr>", RU("<td>Толуол</td>"), "<td>     0.700</td>", "<td>     0.857</td>", "</tr>",
+                  "<p>         1</p>", RU("<p> превышение предельно допустимых концентраций по 1 веществу.</p>")}));
 }
 
 TEST_F(HtmlProtocol, ProtocolNumbers) {
@@ -389,7 +496,8 @@ TEST_F(HtmlProtocolFiles, MissingInputsChangeNothing) {
     EXPECT_EQ(bytes("results/prot.htm"), "<none>");
 
     RecordingShell shell;
-    EXPECT_EQ(OpenHtmlProtocol(start, shell), RU("Нет файла \\results\\prot.htm"));
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(OpenHtmlProtocol(start, shell, dialogs), RU("Нет файла \\results\\prot.htm"));
     EXPECT_TRUE(shell.opened.empty());
 }
 
@@ -402,9 +510,11 @@ TEST_F(HtmlProtocolFiles, WritesThePageAndRaisesTheNumber) {
     EXPECT_NE(page.find(RU("Протокол анализа N 1")), std::string::npos);
     EXPECT_NE(page.find("charset=windows-1251"), std::string::npos);
     EXPECT_NE(page.find(RU("Детектор: ПИД")), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir.path() / "results" / "prot.htm.part"));
+    for (const auto& entry : fs::directory_iterator(dir.path() / "results"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".vk7-")) << entry.path();
     RecordingShell shell;
-    EXPECT_EQ(OpenHtmlProtocol(start, shell), "");
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(OpenHtmlProtocol(start, shell, dialogs), "");
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], dir.path() / "results" / "prot.htm");
 
@@ -413,6 +523,20 @@ TEST_F(HtmlProtocolFiles, WritesThePageAndRaisesTheNumber) {
     const std::string prot = bytes("space/prot.dat");
     ASSERT_FALSE(run().Refusal);
     EXPECT_EQ(bytes("space/prot.dat"), prot);
+}
+
+// A page that cannot take the name prot.htm (a folder has it) is no protocol: its number is
+// not used, and nothing of it is left.
+TEST_F(HtmlProtocolFiles, APageNotWrittenUsesNoNumber) {
+    dir.write("results/prot.htm/keep", "a folder in the way");
+    const std::string prot = bytes("space/prot.dat");
+    EXPECT_THROW(run(), IoError);
+    EXPECT_EQ(bytes("space/prot.dat"), prot);
+    for (const auto& entry : fs::directory_iterator(dir.path() / "results"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".vk7-")) << entry.path();
+    fs::remove_all(dir.path() / "results" / "prot.htm");
+    ASSERT_FALSE(run().Refusal);
+    EXPECT_EQ(LoadHtmlProtocolSettings(start).ProtocolNumber, 1);
 }
 
 // The page printed by a real browser: the Cyrillic text, the values and the verdict.

@@ -16,6 +16,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "common/number_text.h"
+#include "platform/office/word_document.h"
 #include "platform/office/workbook.h"
 #include "platform/office/zip_package.h"
 #include "platform/qt/gif_image.h"
@@ -324,6 +325,47 @@ OpenChromatogram thousandPoints() {
     c.SamplingRate = 21.533;
     c.SamplesPerPoint = 4;
     return c;
+}
+
+// A blank at the limits of what is read (2000 parts, or 64 MiB unpacked) is taken; the
+// protocol made of it is written only where it opens again, else refused with the limit's
+// message before anything is written and without using a number.
+TEST_F(OfficeProtocols, WhatIsWrittenOpensAgainAtThePackageLimits) {
+    const struct {
+        const char* blank;
+        bool parts;  // else the unpacked bytes
+        const char* limit;
+    } cases[] = {{"prot.xlsx", true, "в нем было бы больше 2000 частей"},
+                 {"prot.xlsx", false, "в распакованном виде он был бы больше 64 МБ"},
+                 {"pr.docx", true, "в нем было бы больше 2000 частей"},
+                 {"pr.docx", false, "в распакованном виде он был бы больше 64 МБ"}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.blank) + (c.parts ? " at 2000 parts" : " at 64 MiB");
+        const fs::path blank = dir / "doc" / c.blank;
+        const std::string installed = readFileBytes(blank);
+        ZipPackage padded = ZipPackage::fromBytes(installed);
+        if (c.parts) {
+            for (int i = 0; padded.names().size() < ZipPackage::kMaxParts; ++i) padded.setPart("pad/" + intText(i) + ".bin", "x");
+        } else {
+            size_t total = 0;
+            for (const std::string& name : padded.names()) total += padded.part(name).size();
+            padded.setPart("pad/bytes.bin", std::string(ZipPackage::kMaxUnpackedBytes - total, '\0'));
+        }
+        padded.save(blank);
+        setSettings("prot.xlsx", 17, "");
+        const bool book = std::string(c.blank) == "prot.xlsx";
+        const fs::path written = dir / "results" / (book ? "prot.xlsx" : "prot.docx");
+        fs::remove(written);
+        const std::string message = book ? WriteExcelProtocol(start, fivePeakInput()).Message : WriteWordProtocol(start, fivePeakInput());
+        if (message.empty()) {
+            EXPECT_NO_THROW(book ? (void)Workbook::fromBlank(written) : (void)WordDocument::fromBlank(written)) << what;
+        } else {
+            EXPECT_EQ(message, RU("Файл ") + written.filename().string() + RU(" не записан: ") + toCp1251(c.limit)) << what;
+            EXPECT_FALSE(fs::exists(written)) << what;
+            EXPECT_EQ(LoadExcelProtocolSettings(start, true).Number, 17) << what;
+        }
+        safeRewrite(blank, installed);
+    }
 }
 
 TEST(PointExport, StepsRowsTimesAndVoltages) {

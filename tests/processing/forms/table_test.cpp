@@ -76,7 +76,13 @@ TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
     EXPECT_EQ(st().ProgramMode, ModePeakTable);
     ASSERT_TRUE(table->isVisible());
     EXPECT_EQ(table->windowTitle(), q(RU("Таблица пиков")));
-    EXPECT_EQ(table->width(), 720);
+    // 720 as laid out, wider by what the number columns need beyond their laid-out widths,
+    // the names keeping theirs.
+    int numbersAdded = 0;
+    const int laidOut[] = {32, 48, 56, 40, 37, 70, 51, 56};
+    for (int c = CellNumber; c <= CellConc; ++c) numbersAdded += table->Grid->columnWidth(c) - laidOut[c];
+    EXPECT_EQ(table->width(), 720 + numbersAdded);
+    EXPECT_EQ(table->Grid->columnWidth(CellName), 179);
 
     // The captions and the rows, the same texts as tabl.txt.
     EXPECT_EQ(table->cellText(0, CellNumber), "N");
@@ -147,6 +153,32 @@ TEST_F(PeakTableWindow, LargeNumbersShowEveryDigit) {
                 << "row " << r << " column " << c << ": " << text;
         }
     EXPECT_TRUE(exponent) << "the fixture gives an area of 100000 or more";
+}
+
+// The texts the table writes at the ends of every magnitude, in each number column's layout
+// (value width, field width, decimals, exponent form from 100000), show whole: a share of
+// 99999999 % or a width of 1234567 s takes more room than a sample of its column suggests.
+TEST_F(PeakTableWindow, TheWidestTextsOfEveryNumberColumnShowWhole) {
+    openOne(chromatogram("h1a.hrm", threePeaks(), "first"));
+    pressEnter();
+    ASSERT_TRUE(table->isVisible());
+    const struct {
+        int cell, valueWidth, fieldWidth, decimals;
+        bool exp;
+    } columns[] = {{CellTime, 8, 8, 2, false}, {CellTime, 8, 8, 3, false},  {CellHeight, 9, 10, 3, true},
+                   {CellWidth, 5, 7, 1, false}, {CellAsymmetry, 8, 8, 1, false}, {CellArea, 9, 10, 3, true},
+                   {CellShare, 8, 8, 2, true},  {CellConc, 9, 10, 0, true},    {CellConc, 9, 10, 5, true}};
+    const auto* view = static_cast<const QAbstractItemView*>(table->Grid);
+    for (const auto& c : columns)
+        for (double v : {-9.87654e307, -8.8888888e99, -1.2345678e10, -98765432.1, -1234567.8, -99999.999, -8888.888,
+                         98765432.1, 12345678.9, 8888888.8, 99999.999, 8.8888888e-300, -8.8888888e-300}) {
+            std::string text = tableFieldText(v, c.valueWidth, c.fieldWidth, c.decimals, c.exp);
+            // Without the blanks that separate it from the column before.
+            text.erase(0, std::min(text.find_first_not_of(' '), static_cast<size_t>(c.fieldWidth - c.valueWidth)));
+            table->Grid->item(0, c.cell)->setText(q(text));
+            EXPECT_LE(view->sizeHintForIndex(table->Grid->model()->index(0, c.cell)).width(), table->Grid->columnWidth(c.cell))
+                << "column " << c.cell << ": " << text;
+        }
 }
 
 TEST_F(PeakTableWindow, NoPeaksGivesTheMessageOnly) {

@@ -9,12 +9,15 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/cp1251.h"
 #include "chromfile/forms/pasp.h"
 #include "common/files.h"
+#include "common/number_text.h"
 #include "platform/office/workbook.h"
 #include "platform/qt/qt_text.h"
+#include "results/forms/poverx.h"
 #include "results/forms/ustexl7.h"
 #include "results/office_protocols.h"
 #include "tests/support/office_suite.h"
@@ -123,6 +126,63 @@ TEST_F(OfficeProtocolWindows, WordAndExcelFromThePeakTable) {
 
     settings->SpeedButton2->click();
     EXPECT_EQ(st().HelpPage, 20);
+}
+
+// Where the desktop cannot open what the program wrote (no program for its type), one
+// information box names the file, which is there all the same; the box comes for every
+// protocol, the check's record, the exported points and the files the menu shows again.
+TEST_F(OfficeProtocolWindows, ADesktopThatCannotOpenAWrittenFileGetsItNamed) {
+    for (const char* name : {"formu.dat", "prot.dat", "mask.dat"}) installBlank("space", name);
+    installBlank("doc", "pdk.htm");
+    installBlank("doc", "povx.xlsx");
+    dir.write("space/komp.dat", RU("Воздух рабочей зоны\r\n-------------\r\n") + padRight(RU("бензол"), 24) + "     0.001\r\n");
+    openOne(dir.path() / "DATA" / "h1a.hrm");
+    pressEnter();
+    ASSERT_EQ(table->rowCount(), 3);
+    shell.result = false;
+    TForm11* check = form->windows().Form11;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* file;
+    } cases[] = {
+        {"Word", [&] { table->SpeedButton5->click(); }, "prot.docx"},
+        {"Excel", [&] { table->SpeedButton4->click(); }, "prot.xlsx"},
+        {"HTML", [&] { table->SpeedButton6->click(); }, "prot.htm"},
+        {"Протокол Word", [&] { form->Word1->trigger(); }, "prot.docx"},
+        {"Протокол Excel", [&] { form->Excel3->trigger(); }, "prot.xlsx"},
+        {"Протокол HTML", [&] { form->Html1->trigger(); }, "prot.htm"},
+        {"Таблица TXT", [&] { form->N14->trigger(); }, "tabl.txt"},
+        {"Поверка Х", [&] {
+             form->N10->trigger();
+             QApplication::processEvents();
+             check->SpeedButton22->click();
+         }, "povxr.xlsx"},
+        {"Поверка Х again", [&] { check->SpeedButton22->click(); }, "povxr.xlsx"},
+        {"Экспорт в Excel", [&] {
+             check->hide();
+             form->Excel2->trigger();
+             form->Edit7->setText(QStringLiteral("100"));
+             form->SpeedButton37->click();
+         }, "points.xlsx"},
+    };
+    for (const auto& c : cases) {
+        dialogs.clear();
+        const size_t asked = shell.opened.size();
+        c.act();
+        QApplication::processEvents();
+        const fs::path file = dir.path() / "results" / c.file;
+        ASSERT_EQ(shell.opened.size(), asked + 1) << c.what;
+        EXPECT_EQ(shell.opened.back(), file) << c.what;
+        EXPECT_TRUE(fs::exists(file)) << c.what;
+        EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Не удалось открыть файл: он сохранен в \\results\\") + c.file})
+            << c.what;
+    }
+    // Where the desktop opens it, nothing is said.
+    shell.result = true;
+    dialogs.clear();
+    table->SpeedButton5->click();
+    EXPECT_TRUE(dialogs.messageTexts().empty());
 }
 
 TEST_F(OfficeProtocolWindows, TheChooserTakesBlanksOfTheDocFolderOnly) {
