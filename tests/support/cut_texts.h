@@ -18,6 +18,7 @@
 #include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -160,11 +161,14 @@ inline void checkTable(const QTableView* t, std::vector<CutText>& cut) {
     }
 }
 
-// Every visible text of `window` that is cut.
+// Every visible text of `window` that is cut. A tip shown for one cell is a child of the
+// table and goes when the next is shown, so the children are held by guarded pointers.
 inline std::vector<CutText> cutTexts(const QWidget* window) {
     std::vector<CutText> cut;
-    for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->width() <= 0) continue;
+    std::vector<QPointer<const QWidget>> children;
+    for (const QWidget* w : window->findChildren<QWidget*>()) children.emplace_back(w);
+    for (const QPointer<const QWidget>& w : children) {
+        if (!w || !w->isVisibleTo(window) || w->width() <= 0) continue;
         if (const auto* l = qobject_cast<const QLabel*>(w)) checkLabel(l, cut);
         else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) checkButton(b, cut);
         else if (const auto* c = qobject_cast<const QComboBox*>(w)) checkComboBox(c, cut);
