@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 
+#include "platform/qt/desktop_rules.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_text.h"
 
@@ -13,7 +14,7 @@ namespace vk7 {
 namespace {
 
 QString title(const std::string& caption) {
-    return caption.empty() ? QApplication::applicationDisplayName() : toQString(caption);
+    return caption.empty() ? programTitle() : toQString(caption);
 }
 
 }  // namespace

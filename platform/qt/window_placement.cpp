@@ -276,6 +276,7 @@ WindowPlacement* installed = nullptr;
 }  // namespace
 
 void installWindowPlacement(QApplication& app) {
+    if (installed) return;
     installed = new WindowPlacement(&app);
     app.installEventFilter(installed);
 }
