@@ -61,6 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitMediumColumns();
     void fillGrid();
     void startNaming(QLineEdit* edit, QLabel* label);
     void fillMedia();

@@ -178,8 +178,10 @@ private:
 };
 
 // Under a real window manager every tool window of both programs, where it opens by itself and
-// after it was moved off the bottom right corner, lies whole on a 1024 x 768 screen with its
-// title bar and borders; the drivers read each frame back from the X server.
+// after it was moved off the bottom right corner, lies whole on the screen with its title bar
+// and borders, on a small and on a usual screen; the drivers read each frame back from the X
+// server. No text is cut there either, and each title is the window's caption alone, as the
+// window manager got it.
 TEST(WindowPlacement, EveryWindowOfBothProgramsLiesWholeOnTheScreenWithItsFrameUnderAWindowManager) {
     QStringList missing;
     for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
@@ -187,16 +189,19 @@ TEST(WindowPlacement, EveryWindowOfBothProgramsLiesWholeOnTheScreenWithItsFrameU
     if (!missing.isEmpty())
         GTEST_SKIP() << "needs an X server with a window manager: " << missing.join(", ").toStdString()
                      << " not installed (packages xvfb, openbox, x11-utils)";
-    const VirtualDesktop desktop(QSize(1024, 768));
-    ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
-    for (const QString& program : {QStringLiteral(VK7T_WINDOWS), QStringLiteral(VK7R_WINDOWS)}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), desktop.display());
-        const QString out = runDriver(program, env);
-        EXPECT_TRUE(out.contains(QStringLiteral("screen 1024x768"))) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("frames read from the X server"))) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("\n0 off screen"))) << out.toStdString();
+    for (QSize size : {QSize(1024, 768), QSize(1280, 1024)}) {
+        const VirtualDesktop desktop(size);
+        ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
+        for (const QString& program : {QStringLiteral(VK7T_WINDOWS), QStringLiteral(VK7R_WINDOWS)}) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), desktop.display());
+            const QString out = runDriver(program, env);
+            EXPECT_TRUE(out.contains(QString("screen %1x%2").arg(size.width()).arg(size.height()))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("frames read from the X server"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("\n0 off screen"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("\n0 cut texts"))) << out.toStdString();
+        }
     }
 }
 

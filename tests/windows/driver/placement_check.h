@@ -25,7 +25,7 @@
 #include <QWidget>
 
 #include "common/paths.h"
-#include "platform/qt/cell_text_tips.h"
+#include "platform/qt/desktop_rules.h"
 #include "platform/qt/window_placement.h"
 #include "tests/support/cut_texts.h"
 #include "tests/support/temp_dir.h"
@@ -139,7 +139,30 @@ inline void check(const QWidget* main, QWidget* w, const char* program, const ch
                     qPrintable(text(available)));
     }
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // laid out as it will be drawn
-    for (const CutText& c : cutTexts(w)) {
+    std::vector<CutText> cut = cutTexts(w);
+    // On X11 the title as the window manager got it: the caption alone.
+    if (onX11()) {
+        const QString wid = QStringLiteral("0x") + QString::number(w->winId(), 16);
+        const auto m = QRegularExpression(QStringLiteral("= \"(.*)\"\\s*$"))
+                           .match(xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), wid, QStringLiteral("_NET_WM_NAME")}));
+        // xprop writes the UTF-8 bytes other than ASCII as octal escapes under the C locale.
+        QByteArray bytes;
+        const QByteArray escaped = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray("(none)");
+        for (qsizetype i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '\\' && i + 3 < escaped.size() && QByteArray("01234567").contains(escaped[i + 1])) {
+                bytes += char(escaped.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 3;
+            } else if (escaped[i] == '\\' && i + 1 < escaped.size()) {
+                bytes += escaped[++i];
+            } else {
+                bytes += escaped[i];
+            }
+        }
+        const QString shown = QString::fromUtf8(bytes);
+        if (shown != w->windowTitle())
+            cut.push_back({w->objectName().toStdString() + " (title on the X server)", shown.toStdString(), 0, 0});
+    }
+    for (const CutText& c : cut) {
         ++cutCount;
         std::printf("CUT %s: %s \"%s\" needs %d px, has %d\n", qPrintable(name), c.where.c_str(), c.text.c_str(), c.needs,
                     c.has);
@@ -159,15 +182,15 @@ inline void showEverywhere(QWidget* main, QWidget* w, const char* program) {
     w->hide();
 }
 
-// The driver's main: the application with the window placement and the cell tips of the
-// programs, a start folder with the installation data, the program's windows opened by
+// The driver's main: the application under the program's desktop rules and title, as its main
+// sets them, a start folder with the installation data, the program's windows opened by
 // `program`.
-inline int runPlacementDriver(int argc, char** argv, const std::function<void(const StartFolder&)>& program) {
+inline int runPlacementDriver(int argc, char** argv, const std::function<void(const StartFolder&)>& program,
+                              const QString& programTitle) {
     // Every line reaches the test at once, so that a run ended from outside shows how far it got.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
-    installWindowPlacement(app);
-    installCellTextTips(app);
+    installDesktopRules(app, programTitle);
     if (argc > 1) pictures = QString::fromLocal8Bit(argv[1]);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     std::printf("screen %dx%d\n", screen.width(), screen.height());
