@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "chromfile/chromatogram_file.h"
@@ -110,6 +111,20 @@ void processingProgram(const StartFolder& start) {
         if (auto* archive = dynamic_cast<TForm6*>(w)) {
             archive->Grid3Click(0);
             check(main.get(), w, "vk7t", "data-table");
+            // On a usual screen the chromatographic conditions of a table show whole, not only on
+            // hover: the longest entry of the installed column dictionary among them.
+            if (available.width() >= 1280)
+                for (int r = 0; r < archive->Grid2->rowCount(); ++r) {
+                    const QTableWidgetItem* value = archive->Grid2->item(r, 1);
+                    if (!value) continue;
+                    const int needs = archive->Grid2->sizeHintForIndex(archive->Grid2->model()->index(r, 1)).width();
+                    const int has = archive->Grid2->visualItemRect(value).intersected(archive->Grid2->viewport()->rect()).width();
+                    if (needs > has + 1) {
+                        ++cutCount;
+                        std::printf("CUT vk7t-Form6-data-table: attribute %d \"%s\" needs %d px, has %d\n", r,
+                                    qPrintable(value->text()), needs, has);
+                    }
+                }
         }
         if (auto* model = dynamic_cast<TForm14*>(w)) {
             model->SpeedButton9->click();  // the peaks' table in place of the plot
