@@ -135,7 +135,8 @@ TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
     Grid = new QTableWidget(0, 5, this);
     Grid->setHorizontalHeaderLabels({toQString(RU("№, примеч.")), toQString(RU("t уд, мин")), toQString(RU("Ширина, с")),
                                      toQString(RU("Ассиметрия")), toQString(RU("Высота, мВ"))});
-    for (int c = 0; c < 5; ++c) Grid->setColumnWidth(c, 72);
+    // A column is as wide as its heading drawn bold, as the heading of the current column is.
+    for (int c = 0; c < 5; ++c) Grid->setColumnWidth(c, std::max(72, Grid->horizontalHeader()->sectionSizeHint(c)));
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(16);
     Grid->horizontalHeader()->setStretchLastSection(false);
@@ -153,7 +154,9 @@ TForm14::TForm14(ProcessingState& state, Dialogs& dialogs, const Clock& clock,
     Panel4->move(Panel5->x() + Panel5->width() + 12, 38);
     Image1->setGeometry(4, kImageTop, kImageWidth, kImageHeight);
     Image3->setGeometry(4, kImageTop, kImageWidth, kImageHeight);
-    Grid->setGeometry(4, kImageTop, 5 * 72 + Grid->verticalScrollBar()->sizeHint().width() + 4, kImageHeight);
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) columns += Grid->columnWidth(c);
+    Grid->setGeometry(4, kImageTop, columns + Grid->verticalScrollBar()->sizeHint().width() + 4, kImageHeight);
     setFixedSize(kImageWidth + 8, kImageTop + kImageHeight + 4);
     for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Grid), Panel3, Panel4, Panel5, Panel6})
         w->hide();

@@ -41,6 +41,11 @@ protected:
 
 }  // namespace
 
-void installCellTextTips(QApplication& app) { app.installEventFilter(new CellTextTips(&app)); }
+void installCellTextTips(QApplication& app) {
+    if (app.findChild<QObject*>(QStringLiteral("vk7CellTextTips"), Qt::FindDirectChildrenOnly)) return;
+    auto* tips = new CellTextTips(&app);
+    tips->setObjectName(QStringLiteral("vk7CellTextTips"));
+    app.installEventFilter(tips);
+}
 
 }  // namespace vk7

@@ -12,7 +12,7 @@
 namespace vk7 {
 
 // Puts the rules in force for every window of the application; further calls do nothing.
-// The windows that handle keys install them when they are created.
+// Part of the desktop rules (desktop_rules.h).
 void installFocusRules();
 
 }  // namespace vk7

@@ -25,7 +25,6 @@ const QComboBox* comboOfPopup(const QWidget* widget) {
 
 KeyPreview::KeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> handler)
     : QObject(window), window_(window), handler_(std::move(handler)) {
-    installFocusRules();
     qApp->installEventFilter(this);
 }
 

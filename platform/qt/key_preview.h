@@ -17,8 +17,8 @@ public:
     // `handler` gets each key press typed in `window` (in the window itself or any of its
     // controls, also in the dropped-down list of one of its combo boxes; not in other
     // windows) before the focused control; returning true consumes the key. A key that a
-    // control passes on to its parents is offered only once. Puts the focus rules of
-    // platform/qt/focus_rules.h in force.
+    // control passes on to its parents is offered only once. The focus rules that go with it
+    // come with the desktop rules (platform/qt/desktop_rules.h).
     KeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> handler);
     ~KeyPreview() override;
 

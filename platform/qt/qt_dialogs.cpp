@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QTreeView>
 
+#include "platform/qt/desktop_rules.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_text.h"
 
@@ -13,7 +16,7 @@ namespace vk7 {
 namespace {
 
 QString title(const std::string& caption) {
-    return caption.empty() ? QApplication::applicationDisplayName() : toQString(caption);
+    return caption.empty() ? programTitle() : toQString(caption);
 }
 
 }  // namespace
@@ -69,6 +72,14 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& r, QFileD
     dialog.setNameFilters(nameFilters(r.filter));
     if (!r.initialDir.empty()) dialog.setDirectory(QString::fromStdString(r.initialDir.string()));
     if (!r.proposedName.empty()) dialog.selectFile(toQString(r.proposedName));
+    // The size, type and date of a file show whole ("50,3 KiB", "Файл hrm", the year); the name
+    // column takes the rest of the dialog's width.
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* h = view->header();
+        h->setStretchLastSection(false);
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < h->count(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
     if (r.onSelectionChanged) {
         QObject::connect(&dialog, &QFileDialog::currentChanged, [hook = r.onSelectionChanged](const QString& file) {
             hook(fs::path(file.toStdString()));

@@ -9,6 +9,7 @@
 #include <QSize>
 
 class QApplication;
+class QWidget;
 
 namespace vk7 {
 
@@ -19,8 +20,14 @@ namespace vk7 {
 QRect placeWithin(const QRect& client, const QMargins& frame, const QRect& available, const QSize& minimum = {});
 
 // From now on every window, tool window and dialog of the application is fitted on the
-// screen, frame included, whenever it is shown or resized while shown, and once more when the
-// window manager has framed and exposed a window just shown.
+// screen, frame included, whenever it is shown or resized while shown, and again, after it
+// was shown, whenever the window manager moves or resizes it, until the window manager has
+// framed and exposed it and it lies on the screen with that frame. Part of the desktop rules
+// (desktop_rules.h); further calls do nothing.
 void installWindowPlacement(QApplication& app);
+
+// Whether the placement still waits for the window manager to frame and place `window`, shown
+// a moment ago.
+bool windowPlacementPending(const QWidget& window);
 
 }  // namespace vk7

@@ -96,9 +96,16 @@ TForm6::TForm6(const StartFolder& start, std::string& archiveName, Dialogs& dial
     Grid3->horizontalHeader()->hide();
     Grid3->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid3->setColumnWidth(0, 180);
     Grid3->setColumnWidth(1, 40);
-    Grid3->setFixedSize(240, 300);
+    Grid3->horizontalHeader()->setStretchLastSection(false);
+    Grid3->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);  // the names take the rest
+    // On a screen too narrow for the whole window the list of tables gives way first, down to
+    // two thirds of its width (its names then show whole on hover), so that the attributes
+    // keep room for their values.
+    Grid3->setFixedHeight(300);
+    Grid3->setMinimumWidth(160);
+    Grid3->setMaximumWidth(240);
+    Grid3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     Grid1 = stringGrid(this, 0, 5);
     Grid1->setHorizontalHeaderLabels({toQString(RU("t,мин")), toQString(RU("S,мВ.с")), toQString(RU("C,1/мл")), toQString(RU("Вещество")),
@@ -461,12 +468,25 @@ void TForm6::loadCaptions() {
 // show whole; the window placement keeps it within the screen.
 void TForm6::widenAttributesToTheirTexts() {
     const QFontMetrics fm = Grid2->fontMetrics();
+    // What a cell adds around its text, as the grid measures a cell (the first caption's).
+    const QModelIndex caption = Grid2->model()->index(0, 0);
+    const int margins = Grid2->sizeHintForIndex(caption).width() - fm.horizontalAdvance(caption.data().toString());
     int values = 180;
     for (int t = 0; t < archive_.tableCount(); ++t)
         for (int r = 0; r < kCalAttributeCount; ++r)
-            values = std::max(values, fm.horizontalAdvance(toQString(archive_.table(t).attributeText(r, dictionaries_))) + 12);
+            values = std::max(values, fm.horizontalAdvance(toQString(archive_.table(t).attributeText(r, dictionaries_))) +
+                                          std::max(margins, 12));
     const int wanted = Grid2->columnWidth(0) + values + 2 * Grid2->frameWidth();
-    if (Grid2->width() < wanted) resize(width() + wanted - Grid2->width(), height());
+    // Wide enough for the attributes and the whole list of tables; the window placement keeps
+    // the window within the screen.
+    const int target = width() + std::max(0, wanted - Grid2->width()) + Grid3->maximumWidth() - Grid3->width();
+    // Where the screen is too narrow for that, the attributes keep the room the screen has
+    // beside the other two grids with the list of tables at its least (the window's margins and
+    // frame counted too), and the list of tables gives way.
+    const int least = Grid2->columnWidth(0) + 56 + 2 * Grid2->frameWidth();
+    const int room = screen()->availableGeometry().width() - 50 - Grid3->minimumWidth() - Grid1->width();
+    Grid2->setMinimumWidth(std::max(least, std::min(wanted, room)));
+    if (width() < target) resize(target, height());
 }
 
 void TForm6::FormShow() {

@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +193,18 @@ void TForm17::fillGrid() {
             StringGrid1->setItem(r, c, item);
         }
     filling_ = false;
+    fitMediumColumns();
+}
+
+// A medium's column is as wide as its name in the heading row, and at least as wide as before.
+void TForm17::fitMediumColumns() {
+    const QFontMetrics fm(StringGrid1->font());
+    const int margins = 2 * StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGrid1) + 4;
+    for (int c = 1; c <= kGridMedia; ++c) {
+        const QTableWidgetItem* head = StringGrid1->item(0, c);
+        const int text = head ? fm.horizontalAdvance(head->text()) + margins : 0;
+        StringGrid1->setColumnWidth(c, std::max(90, text));
+    }
 }
 
 // A typed cell: a substance name (one longer than 24 characters is written whole, its norms

@@ -65,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitMediumColumns();
     void fillGrid();
     void startNaming(QLineEdit* edit, QLabel* label);
     void fillMedia();

@@ -569,11 +569,13 @@ TEST(InterruptedRecordings, ARecordingKilledAtAnyMomentOpensInTheProcessingProgr
             for (;;) p.box.step();
         }
         std::error_code ec;
-        test::waitUntil([&] { return fs::exists(file, ec) && fs::file_size(file, ec) >= uint64_t(40 + 2 * killAfter); },
-                        "the recording's points written");
+        const auto written = test::waitUntil(
+            [&] { return fs::exists(file, ec) && fs::file_size(file, ec) >= uint64_t(40 + 2 * killAfter); },
+            "the recording's points written");
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(written);
         ASSERT_TRUE(WIFSIGNALED(status));
         ASSERT_TRUE(fs::exists(file)) << "the recording had begun";
         const std::vector<int16_t> recorded = pointsOf(readWords(file));

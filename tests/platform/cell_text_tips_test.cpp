@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QHelpEvent>
 #include <QTableWidget>
 #include <QTest>
@@ -21,12 +20,10 @@ void hover(QTableWidget& table, int row, int column) {
     QApplication::sendEvent(table.viewport(), &event);
 }
 
-// Hides the tip and waits (generously) until it is gone: Qt hides it after a short delay.
-bool tipHidden() {
+// Hides the tip and waits until it is gone: Qt hides it after a short delay.
+::testing::AssertionResult tipHidden() {
     QToolTip::hideText();
-    QDeadlineTimer deadline(30000);
-    while (QToolTip::isVisible() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return !QToolTip::isVisible();
+    return test::waitUntil([] { return !QToolTip::isVisible(); }, "the tip to be hidden");
 }
 
 // A column too narrow for "Насадочная 3 м x 3 мм, 15% ПЭГ-20М" and wide enough for "ПИД".
@@ -44,12 +41,8 @@ struct Attributes : QTableWidget {
     }
 };
 
+// The tips come with the desktop rules that the test main puts in force, as the programs do.
 TEST(CellTextTips, ACutCellShowsItsWholeTextAndAWholeOneNothing) {
-    static const bool installed = [] {
-        installCellTextTips(*qApp);
-        return true;
-    }();
-    ASSERT_TRUE(installed);
     ASSERT_TRUE(tipHidden());
     {
         Attributes table;

@@ -18,12 +18,14 @@
 #include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QWidget>
 
 namespace vk7::test {
@@ -114,10 +116,18 @@ inline void checkHeader(const QHeaderView* h, std::vector<CutText>& cut) {
         if (h->isSectionHidden(i)) continue;
         const QString text = h->model()->headerData(i, h->orientation(), Qt::DisplayRole).toString();
         if (text.trimmed().isEmpty()) continue;
-        // The text between the heading's margins, across a column or along a row heading.
+        // The text between the heading's margins, across a column or along a row heading. The
+        // heading of the current column is drawn bold where headings highlight it, and any
+        // column may become the current one.
         const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        const int need = h->fontMetrics().horizontalAdvance(text) + 2 * margin;
-        const int has = h->orientation() == Qt::Horizontal ? h->sectionSize(i) : h->width();
+        QFont font = h->font();
+        if (h->highlightSections()) font.setBold(true);
+        const int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+        // A heading runs no further than the edge of the header: the rest needs scrolling.
+        const int start = h->sectionViewportPosition(i);
+        const int length = h->orientation() == Qt::Horizontal ? h->sectionSize(i) : h->width();
+        const int edge = h->orientation() == Qt::Horizontal ? h->viewport()->width() : start + length;
+        const int has = std::min(length, edge - start);
         if (need > has)
             cut.push_back({widgetName(h->parentWidget()) + (h->orientation() == Qt::Horizontal ? " heading " : " row heading ") +
                                std::to_string(i),
@@ -126,24 +136,27 @@ inline void checkHeader(const QHeaderView* h, std::vector<CutText>& cut) {
 }
 
 // Whether resting the mouse at `at` (a cell) shows its whole text.
-inline bool wholeTextOnHover(const QTableView* t, QPoint at, const QString& text) {
+inline bool wholeTextOnHover(const QAbstractItemView* t, QPoint at, const QString& text) {
     QHelpEvent event(QEvent::ToolTip, at, t->viewport()->mapToGlobal(at));
     QApplication::sendEvent(t->viewport(), &event);
     return QToolTip::isVisible() && QToolTip::text() == text;
 }
 
-// Cells of a table: each text against the part of its cell the view shows (a column may be
-// narrower than its text, or run past the view's edge); cells scrolled wholly out of sight are
-// left out. A cut cell that marks the cut ("…") and shows its whole text on hover counts as
-// whole.
-inline void checkTable(const QTableView* t, std::vector<CutText>& cut) {
+// Cells of a table, or the rows of a list shown in columns (a file dialog's files): each text
+// against the part of its cell the view shows (a column may be narrower than its text, or run
+// past the view's edge); cells scrolled wholly out of sight are left out. A cut cell that marks
+// the cut ("…") and shows its whole text on hover counts as whole.
+inline void checkTable(const QAbstractItemView* t, std::vector<CutText>& cut) {
     const QAbstractItemModel* m = t->model();
     if (!m) return;
-    for (int c = 0; c < m->columnCount(); ++c) {
-        if (t->isColumnHidden(c)) continue;
-        for (int r = 0; r < m->rowCount(); ++r) {
-            if (t->isRowHidden(r)) continue;
-            const QModelIndex index = m->index(r, c);
+    const QModelIndex root = t->rootIndex();
+    const auto* table = qobject_cast<const QTableView*>(t);
+    const auto* tree = qobject_cast<const QTreeView*>(t);
+    for (int c = 0; c < m->columnCount(root); ++c) {
+        if ((table && table->isColumnHidden(c)) || (tree && tree->isColumnHidden(c))) continue;
+        for (int r = 0; r < m->rowCount(root); ++r) {
+            if ((table && table->isRowHidden(r)) || (tree && tree->isRowHidden(r, root))) continue;
+            const QModelIndex index = m->index(r, c, root);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.trimmed().isEmpty()) continue;
             const int needs = t->sizeHintForIndex(index).width();
@@ -160,18 +173,36 @@ inline void checkTable(const QTableView* t, std::vector<CutText>& cut) {
     }
 }
 
-// Every visible text of `window` that is cut.
+// The title of a window as the window manager shows it, in the title bar of the usual X11
+// themes (bold sans of 8 points), beside the window's icon and its three buttons.
+inline void checkTitle(const QWidget* window, std::vector<CutText>& cut) {
+    const QString title = window->windowTitle();
+    if (title.isEmpty()) return;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    font.setBold(true);
+    const int needs = QFontMetrics(font).horizontalAdvance(title);
+    const int has = window->frameGeometry().width() - 4 * 18 - 8;
+    if (needs > has) cut.push_back({window->objectName().toStdString() + " (title)", title.toStdString(), needs, has});
+}
+
+// Every visible text of `window` that is cut. A tip shown for one cell is a child of the
+// table and goes when the next is shown, so the children are held by guarded pointers.
 inline std::vector<CutText> cutTexts(const QWidget* window) {
     std::vector<CutText> cut;
-    for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->width() <= 0) continue;
+    std::vector<QPointer<const QWidget>> children;
+    for (const QWidget* w : window->findChildren<QWidget*>()) children.emplace_back(w);
+    for (const QPointer<const QWidget>& w : children) {
+        if (!w || !w->isVisibleTo(window) || w->width() <= 0) continue;
         if (const auto* l = qobject_cast<const QLabel*>(w)) checkLabel(l, cut);
         else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) checkButton(b, cut);
         else if (const auto* c = qobject_cast<const QComboBox*>(w)) checkComboBox(c, cut);
         else if (const auto* g = qobject_cast<const QGroupBox*>(w)) checkGroupBox(g, cut);
         else if (const auto* h = qobject_cast<const QHeaderView*>(w)) checkHeader(h, cut);
         else if (const auto* t = qobject_cast<const QTableView*>(w)) checkTable(t, cut);
+        else if (const auto* v = qobject_cast<const QTreeView*>(w)) checkTable(v, cut);
     }
+    checkTitle(window, cut);
     return cut;
 }
 

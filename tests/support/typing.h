@@ -10,17 +10,19 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "tests/support/wait.h"
+
 namespace vk7::test {
 
-// Waits (a generous deadline) until the keyboard types into `window`: it is the application's
-// focus window. (A tool window counts its owner as active too, so activeness is not enough.)
-inline bool waitKeyboardIn(QWidget* window) {
-    return QTest::qWaitFor([window] { return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle(); },
-                           10000);
+// Waits until the keyboard types into `window`: it is the application's focus window. (A tool
+// window counts its owner as active too, so activeness is not enough.)
+[[nodiscard]] inline ::testing::AssertionResult waitKeyboardIn(QWidget* window) {
+    return waitUntil([window] { return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle(); },
+                     "the keyboard to type into " + window->objectName().toStdString());
 }
 
 // Makes `window` the active window, as a click on its title would, and waits until it is.
-inline bool activate(QWidget* window) {
+[[nodiscard]] inline ::testing::AssertionResult activate(QWidget* window) {
     window->activateWindow();
     window->raise();
     return waitKeyboardIn(window);
@@ -48,16 +50,18 @@ inline void typeTextIn(QWidget* window, const QString& text) {
 }
 
 // Drops the list of `combo` down with Alt+Down, in its window made active first (headless, a
-// late activation of another window would close the list again). False when it did not drop.
-inline bool dropDown(QComboBox* combo) {
-    if (!activate(combo->window())) return false;
+// late activation of another window would close the list again). Fails when it did not drop.
+[[nodiscard]] inline ::testing::AssertionResult dropDown(QComboBox* combo) {
+    if (auto active = activate(combo->window()); !active) return active;
     typeKeyIn(combo, Qt::Key_Down, Qt::AltModifier);
-    return QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 10000);
+    return waitUntil([combo] { return combo->view()->isVisible(); },
+                     "the list of " + combo->objectName().toStdString() + " to drop down");
 }
 
-// Whether the list of `combo` is dropped down, waiting for it (a generous deadline).
-inline bool waitDroppedDown(QComboBox* combo, bool dropped = true) {
-    return QTest::qWaitFor([&] { return combo->view()->isVisible() == dropped; }, 10000);
+// Whether the list of `combo` is dropped down (or, with `dropped` false, closed), waiting for it.
+[[nodiscard]] inline ::testing::AssertionResult waitDroppedDown(QComboBox* combo, bool dropped = true) {
+    return waitUntil([&] { return combo->view()->isVisible() == dropped; },
+                     "the list of " + combo->objectName().toStdString() + (dropped ? " to drop down" : " to close"));
 }
 
 }  // namespace vk7::test

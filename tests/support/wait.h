@@ -25,7 +25,7 @@ inline constexpr std::chrono::seconds kPatience{60};
 // letting the other threads run. Fails, naming `what`, once kPatience has passed. Use as
 // ASSERT_TRUE(waitUntil([&] { return ...; }, "what the test waits for")).
 template <class Done>
-::testing::AssertionResult waitUntil(Done done, const std::string& what) {
+[[nodiscard]] ::testing::AssertionResult waitUntil(Done done, const std::string& what) {
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp)

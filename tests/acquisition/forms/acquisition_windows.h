@@ -59,14 +59,14 @@ inline void typeKey(QWidget* window, int key, const QString& text = {}) {
     QApplication::sendEvent(target, &release);
 }
 
-// Item `index` chosen with the mouse in the dropped-down list of `combo`. False when the list
+// Item `index` chosen with the mouse in the dropped-down list of `combo`. Fails when the list
 // did not drop down.
-inline bool chooseInList(QComboBox* combo, int index) {
-    if (!dropDown(combo)) return false;
+[[nodiscard]] inline ::testing::AssertionResult chooseInList(QComboBox* combo, int index) {
+    if (auto dropped = dropDown(combo); !dropped) return dropped;
     QAbstractItemView* list = combo->view();
     const QPoint at = list->visualRect(list->model()->index(index, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    return QTest::qWaitFor([list] { return !list->isVisible(); }, 10000);
+    return waitUntil([list] { return !list->isVisible(); }, "the list to close after the choice");
 }
 
 }  // namespace vk7::test

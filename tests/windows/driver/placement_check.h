@@ -4,29 +4,32 @@
 // itself and after it was moved off the bottom right corner, with the main window near that
 // corner. On the offscreen platform (a screen of any size) the frame is
 // Qt's; on X11 it is read back from the X server (the client window's place grown by the frame
-// extents the window manager set), waiting until the window manager has framed the window.
-// With a folder argument it also saves a picture of the screen for each window.
+// extents the window manager set), once the window manager has framed the window and the
+// program has placed it; a window that does not come to that within the tests' patience ends
+// the run with a line naming it. With a folder argument it also saves a picture of the screen
+// for each window.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QThread>
+#include <QWidget>
 
 #include "common/paths.h"
-#include "platform/qt/cell_text_tips.h"
+#include "platform/qt/desktop_rules.h"
 #include "platform/qt/window_placement.h"
 #include "tests/support/cut_texts.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace vk7::test {
 
@@ -63,9 +66,18 @@ inline QString xTool(const QString& tool, const QStringList& args) {
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-// The frame of window `id` as the X server has it, or nothing while the window is not mapped
-// or not yet framed. Frame extents are left, right, top, bottom.
-inline std::optional<QRect> frameFromX(WId id) {
+// A window as the X server has it: its client area and, around it, its frame.
+struct XPlace {
+    QRect client;
+    QRect frame;
+};
+
+inline QString text(const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// Window `id` as the X server has it, or nothing while the window is not mapped or not framed
+// (no frame extents, or the zeros a window manager leaves on a window it let go). Frame
+// extents are left, right, top, bottom.
+inline std::optional<XPlace> placeFromX(WId id) {
     const QString wid = QStringLiteral("0x") + QString::number(id, 16);
     const QString info = xTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), wid});
     if (!info.contains(QLatin1String("Map State: IsViewable"))) return std::nullopt;
@@ -82,44 +94,75 @@ inline std::optional<QRect> frameFromX(WId id) {
     if (!x || !y || !width || !height || !extents.hasMatch()) return std::nullopt;
     const int left = extents.captured(1).toInt(), right = extents.captured(2).toInt();
     const int top = extents.captured(3).toInt(), bottom = extents.captured(4).toInt();
-    return QRect(*x - left, *y - top, *width + left + right, *height + top + bottom);
+    if (left == 0 && right == 0 && top == 0 && bottom == 0) return std::nullopt;
+    const QRect client(*x, *y, *width, *height);
+    return XPlace{client, client.marginsAdded(QMargins(left, top, right, bottom))};
 }
 
+// Ends a driver's run: a window did not come to a state the driver waits for.
+struct GaveUp {
+    std::string message;
+};
+
 // The window's frame once it is settled: Qt's at once on the offscreen platform; on X11 the
-// one the X server shows once the window is framed and on the screen, or the last one seen
-// when that does not happen within a generous deadline.
-inline std::optional<QRect> settledFrame(QWidget* w, const QRect& available) {
+// one the X server shows once the window manager has framed the window, the program has
+// placed it for that frame and the X server has the window where the program last put it.
+inline QRect settledFrame(QWidget* w, const QString& name) {
     QApplication::processEvents();
     if (!onX11()) return w->frameGeometry();
-    std::optional<QRect> frame;
-    const QDeadlineTimer deadline(30000);
-    do {
-        QApplication::processEvents();
-        frame = frameFromX(w->winId());
-        if (frame && available.contains(*frame)) break;
-        QThread::msleep(20);
-    } while (!deadline.hasExpired());
-    return frame;
+    std::optional<XPlace> x;
+    const auto settled = waitUntil(
+        [&] {
+            if (windowPlacementPending(*w)) return false;
+            x = placeFromX(w->winId());
+            return x && x->client == w->geometry();
+        },
+        name.toStdString() + " framed by the window manager, placed by the program and where Qt has it");
+    if (!settled)
+        throw GaveUp{std::string(settled.message()) +
+                     QString(" (placement %1; on the X server: %2; Qt: %3)")
+                         .arg(windowPlacementPending(*w) ? QStringLiteral("still waiting") : QStringLiteral("done"),
+                              x ? QStringLiteral("client ") + text(x->client) + QStringLiteral(", frame ") + text(x->frame)
+                                : QStringLiteral("not framed"),
+                              QStringLiteral("client ") + text(w->geometry()))
+                         .toStdString()};
+    return x->frame;
 }
 
 inline void check(const QWidget* main, QWidget* w, const char* program, const char* how) {
     const QRect available = w->screen()->availableGeometry();
     const QString name = QString::fromLatin1(program) + "-" + w->objectName() + "-" + how;
-    const std::optional<QRect> settled = settledFrame(w, available);
-    if (!settled) {
-        ++failures;
-        std::printf("NOT FRAMED %s: the window manager did not frame the window\n", qPrintable(name));
-        return;
-    }
-    const QRect frame = *settled;
+    const QRect frame = settledFrame(w, name);
     if (!available.contains(frame)) {
         ++failures;
-        std::printf("OFF SCREEN %s: frame %d,%d %dx%d, screen %d,%d %dx%d\n", qPrintable(name), frame.x(), frame.y(),
-                    frame.width(), frame.height(), available.x(), available.y(), available.width(), available.height());
-        std::fflush(stdout);
+        std::printf("OFF SCREEN %s: frame %s, screen %s\n", qPrintable(name), qPrintable(text(frame)),
+                    qPrintable(text(available)));
     }
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // laid out as it will be drawn
-    for (const CutText& c : cutTexts(w)) {
+    std::vector<CutText> cut = cutTexts(w);
+    // On X11 the title as the window manager got it: the caption alone.
+    if (onX11()) {
+        const QString wid = QStringLiteral("0x") + QString::number(w->winId(), 16);
+        const auto m = QRegularExpression(QStringLiteral("= \"(.*)\"\\s*$"))
+                           .match(xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), wid, QStringLiteral("_NET_WM_NAME")}));
+        // xprop writes the UTF-8 bytes other than ASCII as octal escapes under the C locale.
+        QByteArray bytes;
+        const QByteArray escaped = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray("(none)");
+        for (qsizetype i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '\\' && i + 3 < escaped.size() && QByteArray("01234567").contains(escaped[i + 1])) {
+                bytes += char(escaped.mid(i + 1, 3).toInt(nullptr, 8));
+                i += 3;
+            } else if (escaped[i] == '\\' && i + 1 < escaped.size()) {
+                bytes += escaped[++i];
+            } else {
+                bytes += escaped[i];
+            }
+        }
+        const QString shown = QString::fromUtf8(bytes);
+        if (shown != w->windowTitle())
+            cut.push_back({w->objectName().toStdString() + " (title on the X server)", shown.toStdString(), 0, 0});
+    }
+    for (const CutText& c : cut) {
         ++cutCount;
         std::printf("CUT %s: %s \"%s\" needs %d px, has %d\n", qPrintable(name), c.where.c_str(), c.text.c_str(), c.needs,
                     c.has);
@@ -139,13 +182,15 @@ inline void showEverywhere(QWidget* main, QWidget* w, const char* program) {
     w->hide();
 }
 
-// The driver's main: the application with the window placement and the cell tips of the
-// programs, a start folder with the installation data, the program's windows opened by
+// The driver's main: the application under the program's desktop rules and title, as its main
+// sets them, a start folder with the installation data, the program's windows opened by
 // `program`.
-inline int runPlacementDriver(int argc, char** argv, const std::function<void(const StartFolder&)>& program) {
+inline int runPlacementDriver(int argc, char** argv, const std::function<void(const StartFolder&)>& program,
+                              const QString& programTitle) {
+    // Every line reaches the test at once, so that a run ended from outside shows how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
-    installWindowPlacement(app);
-    installCellTextTips(app);
+    installDesktopRules(app, programTitle);
     if (argc > 1) pictures = QString::fromLocal8Bit(argv[1]);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     std::printf("screen %dx%d\n", screen.width(), screen.height());
@@ -153,7 +198,12 @@ inline int runPlacementDriver(int argc, char** argv, const std::function<void(co
     TempDir dir;
     std::filesystem::copy(std::filesystem::path(VK7_SOURCE_DIR) / "install", dir.path(),
                           std::filesystem::copy_options::recursive);
-    program(StartFolder(dir.path()));
+    try {
+        program(StartFolder(dir.path()));
+    } catch (const GaveUp& g) {
+        std::printf("GAVE UP: %s\n", g.message.c_str());
+        return 1;
+    }
     std::printf("%d off screen\n%d cut texts\n", failures, cutCount);
     return failures == 0 && cutCount == 0 ? 0 : 1;
 }

@@ -44,4 +44,6 @@ void acquisitionProgram(const StartFolder& start) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return runPlacementDriver(argc, argv, acquisitionProgram); }
+int main(int argc, char** argv) {
+    return runPlacementDriver(argc, argv, acquisitionProgram, QString::fromUtf8("ВМ-7. Прием."));
+}

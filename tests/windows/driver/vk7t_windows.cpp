@@ -2,9 +2,12 @@
 // program starts, then again with a lab's data in them.
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "chromfile/chromatogram_file.h"
@@ -14,9 +17,11 @@
 #include "common/files.h"
 #include "processing/calibration_archive.h"
 #include "platform/recording_printer.h"
+#include "platform/qt/qt_dialogs.h"
 #include "platform/scripted_dialogs.h"
 #include "processing/forms/grad_tab.h"
 #include "processing/forms/program_windows.h"
+#include "modelling/forms/model7.h"
 #include "results/forms/base7.h"
 #include "tests/support/chromatogram_fixture.h"
 #include "tests/support/point_generator.h"
@@ -106,6 +111,25 @@ void processingProgram(const StartFolder& start) {
         if (auto* archive = dynamic_cast<TForm6*>(w)) {
             archive->Grid3Click(0);
             check(main.get(), w, "vk7t", "data-table");
+            // On a usual screen the chromatographic conditions of a table show whole, not only on
+            // hover: the longest entry of the installed column dictionary among them.
+            if (available.width() >= 1280)
+                for (int r = 0; r < archive->Grid2->rowCount(); ++r) {
+                    const QTableWidgetItem* value = archive->Grid2->item(r, 1);
+                    if (!value) continue;
+                    const int needs = archive->Grid2->sizeHintForIndex(archive->Grid2->model()->index(r, 1)).width();
+                    const int has = archive->Grid2->visualItemRect(value).intersected(archive->Grid2->viewport()->rect()).width();
+                    if (needs > has + 1) {
+                        ++cutCount;
+                        std::printf("CUT vk7t-Form6-data-table: attribute %d \"%s\" needs %d px, has %d\n", r,
+                                    qPrintable(value->text()), needs, has);
+                    }
+                }
+        }
+        if (auto* model = dynamic_cast<TForm14*>(w)) {
+            model->SpeedButton9->click();  // the peaks' table in place of the plot
+            check(main.get(), w, "vk7t", "data-table");
+            model->SpeedButton12->click();
         }
         if (auto* topics = dynamic_cast<TForm13*>(w)) {
             topics->SpeedButton3->click();
@@ -135,8 +159,27 @@ void processingProgram(const StartFolder& start) {
     main->SpeedButton13->click();
     QApplication::processEvents();
     check(nullptr, main.get(), "vk7t", "markup");
+
+    // The open dialog as the program sets it up, on the series' folder: each file's size, type
+    // and date.
+    QFileDialog open(main.get());
+    open.setObjectName(QStringLiteral("OpenDialog1"));
+    FileDialogRequest request;
+    request.title = RU("Хроматограммы");
+    request.filter = "hrm |*.hrm;";
+    request.initialDir = series[0].parent_path();
+    configureFileDialog(open, request, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+    open.show();
+    auto* files = open.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    if (!waitUntil([&] { return files && files->model() && files->model()->rowCount(files->rootIndex()) == 3; },
+                   "the open dialog to list the three files of the series"))
+        throw GaveUp{"the open dialog does not list the series"};
+    check(main.get(), &open, "vk7t", "open-dialog");
+    open.hide();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return runPlacementDriver(argc, argv, processingProgram); }
+int main(int argc, char** argv) {
+    return runPlacementDriver(argc, argv, processingProgram, QString::fromUtf8("ВК-7. Обработка."));
+}
