@@ -113,9 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::optional<ThemeFile> now = LoadThemeFile(start, "t");
         FUZZ_CHECK(now && now->Rows.size() == back->Rows.size() + 1);
         const ThemeRow& row = now->Rows.back();
-        // The file number of the chromatogram that tabl.txt names.
+        // The file number of the chromatogram that tabl.txt names, as a line of the topic
+        // holds it (a tabl.txt edited by hand can put a CR into the name).
         const auto key = themeRowKey(resultFileName(splitLines(parts[2]), current.FileName));
-        FUZZ_CHECK(key && row.Date == "12.03.2024" && row.Time == " 12:00" && row.Key == *key);
+        FUZZ_CHECK(key && row.Date == "12.03.2024" && row.Time == " 12:00" && row.Key == fuzz::asWritten(*key));
         if (now->Substances.size() <= size_t(kThemeMaxSubstances))
             for (const std::string& v : row.Values) FUZZ_CHECK(v.size() == kThemeValueWidth);
     }
