@@ -22,7 +22,7 @@ double AcquisitionState::zeroCorrection(int channel) const {
 AcquisitionEngine::AcquisitionEngine(Environment env, AcquisitionHooks* hooks)
     : env_(std::move(env)),
       hooks_(hooks ? hooks : &defaultHooks_),
-      regime_(RegimeEditor::Environment{env_.start, env_.dialogs, state_.regime, state_.settings.channelName,
+      regime_(RegimeEditor::Environment{env_.start, ownBoxes_, state_.regime, state_.settings.channelName,
                                         state_.settings.recordTimeSec, state_.polarity, state_.channelPairAB,
                                         [this](int channel) { return isRecording(channel); }}) {
     describe_ = [](const std::exception& e) { return toCp1251(e.what()); };
@@ -69,6 +69,40 @@ void AcquisitionEngine::showPendingMessages() {
         env_.dialogs.message(r);
     }
     showing_ = false;
+}
+
+template <class Show>
+auto AcquisitionEngine::OwnBoxes::shown(Show show) {
+    AcquisitionEngine& e = engine_;
+    const bool outer = !e.showing_;
+    e.showing_ = true;
+    try {
+        auto answer = show(e.env_.dialogs);
+        if (outer) {
+            e.showing_ = false;
+            if (!e.inBlock_) e.showPendingMessages();
+        }
+        return answer;
+    } catch (...) {
+        if (outer) e.showing_ = false;
+        throw;
+    }
+}
+
+Answer AcquisitionEngine::OwnBoxes::message(const MessageRequest& request) {
+    return shown([&](Dialogs& d) { return d.message(request); });
+}
+std::optional<fs::path> AcquisitionEngine::OwnBoxes::openOne(const FileDialogRequest& request) {
+    return shown([&](Dialogs& d) { return d.openOne(request); });
+}
+std::vector<fs::path> AcquisitionEngine::OwnBoxes::openSeveral(const FileDialogRequest& request) {
+    return shown([&](Dialogs& d) { return d.openSeveral(request); });
+}
+std::optional<fs::path> AcquisitionEngine::OwnBoxes::saveAs(const FileDialogRequest& request) {
+    return shown([&](Dialogs& d) { return d.saveAs(request); });
+}
+bool AcquisitionEngine::OwnBoxes::printSetup(Printer& printer) {
+    return shown([&](Dialogs& d) { return d.printSetup(printer); });
 }
 
 std::string AcquisitionEngine::shownPath(const fs::path& path) const {
@@ -265,7 +299,7 @@ void AcquisitionEngine::finishInterruptedRecordings() {
 bool AcquisitionEngine::close() {
     if (refused_) return true;
     if (isRecording(1) || isRecording(2)) {
-        if (!env_.dialogs.confirm(RU("Запись сигналов не окончена. Остановить ее?"))) return false;
+        if (!ownBoxes_.confirm(RU("Запись сигналов не окончена. Остановить ее?"))) return false;
         stopAllRecordings();
     }
     // The files first: a device that stopped answering must not cost the settings.
@@ -481,7 +515,7 @@ void AcquisitionEngine::loadPreview(int channel) {
 bool AcquisitionEngine::correctTimeScale(double startSec, double endSec, const std::string& trueMinutesText) {
     const auto rate = correctedPointsPerSecond(state_.settings.pointsPerSecond, startSec, endSec, trueMinutesText);
     if (!rate) {
-        env_.dialogs.warning(RU("Неверный отрезок коррекции времени"));
+        ownBoxes_.warning(RU("Неверный отрезок коррекции времени"));
         return false;
     }
     state_.settings.pointsPerSecond = *rate;

@@ -251,6 +251,23 @@ public:
     bool inputLost() const { return inputLost_; }
 
 private:
+    // The boxes the engine and its regime editor show and wait for themselves (the close
+    // question, a typed value refused): while one is up, the engine's messages wait for it as
+    // for a box of the queue, and come once it has been answered.
+    class OwnBoxes : public Dialogs {
+    public:
+        explicit OwnBoxes(AcquisitionEngine& engine) : engine_(engine) {}
+        Answer message(const MessageRequest& request) override;
+        std::optional<fs::path> openOne(const FileDialogRequest& request) override;
+        std::vector<fs::path> openSeveral(const FileDialogRequest& request) override;
+        std::optional<fs::path> saveAs(const FileDialogRequest& request) override;
+        bool printSetup(Printer& printer) override;
+
+    private:
+        template <class Show>
+        auto shown(Show show);
+        AcquisitionEngine& engine_;
+    };
     // Why a message is shown, where one cause may raise more than one.
     enum class Cause { Other, NoSound };
     struct PendingMessage {
@@ -297,6 +314,7 @@ private:
     Environment env_;
     AcquisitionHooks defaultHooks_;
     AcquisitionHooks* hooks_;
+    OwnBoxes ownBoxes_{*this};
     AcquisitionState state_;
     std::array<ChannelRecording, 2> recordings_;
     std::array<ChannelPreview, 2> previews_;

@@ -658,6 +658,34 @@ TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
              p.stalled();
          },
          {noSound, lost}},
+        // A box the engine waits for itself (a typed value refused, the close question) is a
+        // box up like any other.
+        {"the device fails under a refused value's box", true,
+         [](Program& p) {
+             p.dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+                 p.failed();
+                 EXPECT_EQ(p.dialogs.shown().size(), 1u) << "no box on top of another";
+             });
+             p.engine.regime().cellTyped(regime_row::R, 1, "0");
+         },
+         {RU("Величина R должна быть больше нуля."), lost}},
+        {"the device fails under the close question", true,
+         [&](Program& p) {
+             p.engine.startRecording(1);
+             p.dialogs.expectMessage(Answer::Cancel);
+             p.dialogs.setWhileNextMessageOpen([&](const MessageRequest&) {
+                 p.failed();
+                 EXPECT_EQ(p.dialogs.shown().size(), 1u) << "no box on top of another";
+             });
+             EXPECT_FALSE(p.engine.close());
+             // The box came once the question was answered: the recording it ended was
+             // then already finished.
+             ASSERT_EQ(p.dialogs.messageTexts().size(), 2u);
+             EXPECT_EQ(p.dialogs.messageTexts()[1].rfind(lost + "\n" + RU("Запись канала А остановлена"), 0), 0u)
+                 << p.dialogs.messageTexts()[1];
+             p.dialogs.clear();
+         },
+         {}},
         // An input that gives nothing: the box without power is asked for once, and the
         // silence that follows is the same cause.
         {"an all-zero input", false, [](Program& p) { p.box.run(3.0); p.stalled(); }, {power}},

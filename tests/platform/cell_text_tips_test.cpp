@@ -76,11 +76,6 @@ TEST(CellTextTips, ACutCellShowsItsWholeTextAndAWholeOneNothing) {
 // Qt shows tips only in the active window: a grid the operator reads while another window
 // has the focus (a channel view, a tool window) must show its cut cells all the same.
 TEST(CellTextTips, ACutCellShowsItsWholeTextWhileItsWindowIsNotTheActiveOne) {
-    static const bool installed = [] {
-        installCellTextTips(*qApp);
-        return true;
-    }();
-    ASSERT_TRUE(installed);
     ASSERT_TRUE(tipHidden());
     Attributes table;
     QWidget other;

@@ -27,6 +27,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/scripted_dialogs.h"
 #include "tests/acquisition/forms/alsa_test_config.h"
+#include "tests/acquisition/forms/counting_input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -74,37 +75,6 @@ private:
     std::optional<std::string> oldPath_;
 };
 
-// The device as the window sees it, counting the blocks it delivers.
-class CountingInput : public SoundInput, private SoundInputReceiver {
-public:
-    explicit CountingInput(SoundInput& device) : device_(device) {}
-    int blocks() const { return blocks_; }
-
-    SoundOpenError open(int rate, SoundInputReceiver& window) override {
-        window_ = &window;
-        return device_.open(rate, *this);
-    }
-    void requeue() override { device_.requeue(); }
-    void reset() override { device_.reset(); }
-    void close() override { device_.close(); }
-    uint64_t droppedBlocks() const override { return device_.droppedBlocks(); }
-    uint64_t overruns() const override { return device_.overruns(); }
-    std::string failureReason() const override { return device_.failureReason(); }
-    std::string openedHow() const override { return device_.openedHow(); }
-
-private:
-    void blockFilled(const int16_t* frames, int frameCount) override {
-        ++blocks_;
-        window_->blockFilled(frames, frameCount);
-    }
-    void inputFailed(const std::string& what) override { window_->inputFailed(what); }
-    void inputStalled(const std::string& what) override { window_->inputStalled(what); }
-
-    SoundInput& device_;
-    int blocks_ = 0;
-    SoundInputReceiver* window_ = nullptr;
-};
-
 void pressKey(QWidget* window, int key) {
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -127,7 +97,7 @@ TEST(LostCaptureDevice, BothRecordingsEndAtOnceAndTheWindowShowsNothingIsRecorde
     ScriptedDialogs dialogs;
     FixedClock clock{LocalDateTime{2024, 5, 6, 14, 5, 0}};
     AlsaSoundInput device;
-    CountingInput input(device);
+    test::CountingInput input(device);
     TForm1 form(StartFolder(dir.path()), input, dialogs, clock, [](int) {});
     form.show();
     form.Panel1->setVisible(false);

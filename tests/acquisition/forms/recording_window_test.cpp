@@ -16,7 +16,6 @@
 #include "tests/acquisition/forms/acquisition_windows.h"
 #include "common/cp1251.h"
 #include "common/files.h"
-#include "platform/qt/cell_text_tips.h"
 #include "platform/qt/qt_text.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
@@ -100,11 +99,6 @@ TEST_F(RecordingWindowTest, TheGridIsEditedSavedAsAMethodAndRecalledAfterARestar
 // The list over the column row shows the longest installed entry whole, and the cut cells of
 // the grid show theirs on hover.
 TEST_F(RecordingWindowTest, TheLongestDictionaryEntryShowsWhole) {
-    static const bool tips = [] {
-        installCellTextTips(*qApp);
-        return true;
-    }();
-    ASSERT_TRUE(tips);
     openAcquisition();
     const QString column = QString::fromUtf8("Насадочная 3 м x 3 мм, 15% ПЭГ-20М на носителе");
     ASSERT_EQ(form->StGr1->item(4, 1)->text(), column);

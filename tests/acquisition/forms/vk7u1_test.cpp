@@ -20,6 +20,7 @@
 #include "platform/qt/alsa_sound_input.h"
 #include "platform/qt/qt_text.h"
 #include "tests/acquisition/forms/alsa_test_config.h"
+#include "tests/acquisition/forms/counting_input.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
 #include "tests/support/temp_dir.h"
@@ -392,43 +393,6 @@ TEST_F(CalibrationWindowTest, AnOutputLostWhileRunningIsSaidOnceAndTheInputGoesO
     EXPECT_FALSE(text(form->Label1).empty()) << "the input goes on";
 }
 
-// The input as the window sees it in the tests on ALSA devices: the first `limit` blocks of
-// the device, counted, and nothing after them. A test device gives exactly what was fed while
-// the feed lasts, stale samples after it, and the input says it has gone quiet 2 s later, at a
-// moment that depends on how busy the machine is: held at a block of the feed, the window
-// shows what the test knows.
-class FirstBlocksInput : public SoundInput, private SoundInputReceiver {
-public:
-    FirstBlocksInput(SoundInput& device, int limit) : device_(device), limit_(limit) {}
-    // Blocks the window has been given.
-    int given() const { return given_; }
-
-    SoundOpenError open(int rate, SoundInputReceiver& window) override {
-        window_ = &window;
-        return device_.open(rate, *this);
-    }
-    void requeue() override { device_.requeue(); }
-    void reset() override { device_.reset(); }
-    void close() override { device_.close(); }
-    uint64_t droppedBlocks() const override { return device_.droppedBlocks(); }
-    uint64_t overruns() const override { return device_.overruns(); }
-    std::string failureReason() const override { return device_.failureReason(); }
-    std::string openedHow() const override { return device_.openedHow(); }
-
-private:
-    void blockFilled(const int16_t* frames, int frameCount) override {
-        if (given_ >= limit_) return device_.requeue();
-        ++given_;
-        window_->blockFilled(frames, frameCount);
-    }
-    void inputFailed(const std::string& what) override { window_->inputFailed(what); }
-
-    SoundInput& device_;
-    const int limit_;
-    int given_ = 0;
-    SoundInputReceiver* window_ = nullptr;
-};
-
 // The window on real ALSA devices (software ones from ALSA's null and file plugins).
 class AlsaWindowTest : public ::testing::Test {
 protected:
@@ -448,10 +412,10 @@ TEST_F(AlsaWindowTest, AMonoDeviceAt48000HzShowsTheFedCarrierAndSaysHowItWasOpen
     // shown 8 of the blocks that come through.
     alsa.feed(test::sineFrames(48000, 1, 48000 * 5, 4000, 5000, false), true);
     AlsaSoundInput device("vk7_mono48");
-    FirstBlocksInput input(device, 8);
+    test::CountingInput input(device, 8);
     TForm1 form(StartFolder(dir.path()), input, dialogs, clock, [](int) {});
     form.show();
-    ASSERT_TRUE(test::waitUntil([&] { return input.given() == 8; }, "8 blocks shown"));
+    ASSERT_TRUE(test::waitUntil([&] { return input.blocks() == 8; }, "8 blocks shown"));
     pressKey(&form, Qt::Key_Escape);
     pressKey(&form, Qt::Key_F12);
     EXPECT_TRUE(dialogs.shown().empty());

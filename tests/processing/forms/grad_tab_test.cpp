@@ -15,7 +15,6 @@
 #include "common/cp1251.h"
 #include "common/files.h"
 #include "common/number_text.h"
-#include "platform/qt/cell_text_tips.h"
 #include "platform/qt/qt_text.h"
 #include "platform/scripted_dialogs.h"
 #include "processing/calibration_files.h"
@@ -306,11 +305,6 @@ TEST_F(GradTab, AttributesThroughThePickerAndTyped) {
 // The values of the attributes show whole where the window has room for them, and on a narrow
 // screen (the window at its least width) they still lie in sight and show whole on hover.
 TEST_F(GradTab, AttributeValuesShowWholeOrOnHover) {
-    static const bool tips = [] {
-        installCellTextTips(*qApp);
-        return true;
-    }();
-    ASSERT_TRUE(tips);
     const std::string column = RU("Насадочная 3 м x 3 мм, 15% ПЭГ-20М на носителе");
     dir.write("space/kolon", joinLinesCrLf({column}));
     TForm6 form(start, archiveName, dialogs, {});

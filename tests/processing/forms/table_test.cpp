@@ -45,8 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::PointGenerator;
 
-QString q(const std::string& cp1251) { return toQString(cp1251); }
-
 const std::string kBenzene = RU("бензол");
 const std::string kToluene = RU("толуол");
 
@@ -75,7 +73,7 @@ TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
     pressEnter();
     EXPECT_EQ(st().ProgramMode, ModePeakTable);
     ASSERT_TRUE(table->isVisible());
-    EXPECT_EQ(table->windowTitle(), q(RU("Таблица пиков")));
+    EXPECT_EQ(table->windowTitle(), toQString(RU("Таблица пиков")));
     // 720 as laid out, wider by what the number columns need beyond their laid-out widths,
     // the names keeping theirs.
     int numbersAdded = 0;
@@ -175,7 +173,7 @@ TEST_F(PeakTableWindow, TheWidestTextsOfEveryNumberColumnShowWhole) {
             std::string text = tableFieldText(v, c.valueWidth, c.fieldWidth, c.decimals, c.exp);
             // Without the blanks that separate it from the column before.
             text.erase(0, std::min(text.find_first_not_of(' '), static_cast<size_t>(c.fieldWidth - c.valueWidth)));
-            table->Grid->item(0, c.cell)->setText(q(text));
+            table->Grid->item(0, c.cell)->setText(toQString(text));
             EXPECT_LE(view->sizeHintForIndex(table->Grid->model()->index(0, c.cell)).width(), table->Grid->columnWidth(c.cell))
                 << "column " << c.cell << ": " << text;
         }
@@ -253,7 +251,7 @@ TEST_F(PeakTableWindow, ThreeFilesEndInTheSummary) {
     pressEnter();
 
     ASSERT_TRUE(table->isVisible());
-    EXPECT_EQ(table->windowTitle(), q(RU("Суммарная таблица h1a.hrm h2a.hrm h3a.hrm ")));
+    EXPECT_EQ(table->windowTitle(), toQString(RU("Суммарная таблица h1a.hrm h2a.hrm h3a.hrm ")));
     EXPECT_FALSE(form->windows().Form7->isVisible());
     EXPECT_EQ(column(CellNumber), (std::vector<std::string>{"1", "2", "3", "1", "1", "2"}));
     EXPECT_EQ(column(CellName), (std::vector<std::string>{kBenzene, kToluene, "?", kBenzene, kToluene, "?"}));
@@ -292,7 +290,7 @@ TEST_F(PeakTableWindow, AveragedTableThenNormalisedThenRecalculated) {
     EXPECT_FALSE(st().ListMode);
     EXPECT_FALSE(form->Average1->isEnabled());
     EXPECT_FALSE(table->SpeedButton10->isEnabled());
-    EXPECT_EQ(table->windowTitle(), q(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение)")));
+    EXPECT_EQ(table->windowTitle(), toQString(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение)")));
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(column(CellName), (std::vector<std::string>{kBenzene, kToluene, "?"}));
     EXPECT_EQ(column(CellStatus), (std::vector<std::string>{RU("Расчет"), RU("Расчет"), "-"}));
@@ -316,13 +314,13 @@ TEST_F(PeakTableWindow, AveragedTableThenNormalisedThenRecalculated) {
     EXPECT_TRUE(table->content().NormalisedShown);
     EXPECT_NEAR(parseLenient(table->cellText(1, CellConc)), benzene / (benzene + toluene) * 100, 1e-3);
     EXPECT_EQ(table->cellText(3, CellConc), "-");
-    EXPECT_EQ(table->windowTitle(), q(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение) (нормализация)")));
+    EXPECT_EQ(table->windowTitle(), toQString(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение) (нормализация)")));
     EXPECT_EQ(table->Grid->item(0, CellName)->background().color(), table->palette().color(QPalette::Base));
 
     table->SpeedButton8->click();  // "НКУ"
     ASSERT_TRUE(form->Panel13->isVisible());
     EXPECT_EQ(form->RecalcMode, 1);
-    EXPECT_EQ(form->Label12->text(), q(RU("N,кПа")));
+    EXPECT_EQ(form->Label12->text(), toQString(RU("N,кПа")));
     EXPECT_EQ(form->Edit5->text(), QStringLiteral(" 101.3"));
     EXPECT_EQ(form->Edit6->text(), QStringLiteral("  20.0"));
     form->Edit6->setText(QStringLiteral("27,3"));
@@ -334,7 +332,7 @@ TEST_F(PeakTableWindow, AveragedTableThenNormalisedThenRecalculated) {
     EXPECT_EQ(table->cellText(0, CellConc), RU("C, 1/см3"));
     EXPECT_FALSE(table->content().NormalisedShown);
     EXPECT_NEAR(parseLenient(table->cellText(1, CellConc)), benzene * 1.1, 2e-3);
-    EXPECT_EQ(table->windowTitle(), q(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение) (нормализация). НУ.")));
+    EXPECT_EQ(table->windowTitle(), toQString(RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение) (нормализация). НУ.")));
     EXPECT_EQ(readLines(dir.path() / "results" / "tabl.txt")[0], RU("h1a.hrm h2a.hrm h3a.hrm  (усреднение). НУ."));
     if (const char* shots = std::getenv("VK7_SCREENSHOT_DIR"))
         table->grab().save(QString::fromStdString((fs::path(shots) / "averaged_recalculated.png").string()));

@@ -58,8 +58,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString q(const std::string& cp1251) { return toQString(cp1251); }
-
 // A start folder with vk7.dat, treat.dat naming a last file that no longer exists, the help
 // pages of the installation, and chromatograms in DATA/ written by the fixture helper.
 class MainWindow : public ::testing::Test, public test::ProgramWindows {
@@ -100,7 +98,7 @@ protected:
 };
 
 TEST_F(MainWindow, StartsWithItsWindowsCaptionsAndShortToolStrip) {
-    EXPECT_EQ(form->windowTitle(), q(RU("Велетрон-7. Обработка.")));
+    EXPECT_EQ(form->windowTitle(), toQString(RU("Велетрон-7. Обработка.")));
     EXPECT_EQ(st().ProgramMode, 0);
     EXPECT_EQ(st().Vk7Rate, 21.533);
     EXPECT_EQ(st().Settings.Decimals, 2);
@@ -128,7 +126,7 @@ TEST_F(MainWindow, StartsWithItsWindowsCaptionsAndShortToolStrip) {
     };
     for (const auto& [window, caption] : captions) {
         ASSERT_NE(window, nullptr) << toUtf8(caption);
-        EXPECT_EQ(window->windowTitle(), q(caption));
+        EXPECT_EQ(window->windowTitle(), toQString(caption));
         EXPECT_EQ(window->parentWidget(), form.get()) << toUtf8(caption);
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool)) << toUtf8(caption);
         EXPECT_FALSE(window->isVisible()) << toUtf8(caption);
@@ -153,9 +151,9 @@ TEST_F(MainWindow, StartsWithItsWindowsCaptionsAndShortToolStrip) {
     EXPECT_FALSE(form->Edit2->isEnabled());
     EXPECT_FALSE(form->SpeedButton3->isEnabled());
     EXPECT_FALSE(form->SpeedButton4->isEnabled());
-    EXPECT_EQ(form->Edit2->toolTip(), q(RU("После корректировки нажмите Enter")));
-    EXPECT_EQ(form->SpeedButton1->toolTip(), q(RU("Открыть файл (F3)")));
-    EXPECT_EQ(form->SpeedButton28->text(), q(RU("Х")));
+    EXPECT_EQ(form->Edit2->toolTip(), toQString(RU("После корректировки нажмите Enter")));
+    EXPECT_EQ(form->SpeedButton1->toolTip(), toQString(RU("Открыть файл (F3)")));
+    EXPECT_EQ(form->SpeedButton28->text(), toQString(RU("Х")));
     EXPECT_TRUE(form->Label1->text().isEmpty());
     EXPECT_FALSE(form->Extra1->menuAction()->isEnabled());
     EXPECT_FALSE(form->Excel2->isEnabled());
@@ -199,14 +197,14 @@ TEST_F(MainWindow, MenuCaptionsAndShortcuts) {
         {form->N6, RU("Помощь"), QKeySequence(Qt::Key_F1)},
     };
     for (const Item& i : items) {
-        EXPECT_EQ(i.action->text(), q(i.caption));
+        EXPECT_EQ(i.action->text(), toQString(i.caption));
         EXPECT_EQ(i.action->shortcut(), i.shortcut) << toUtf8(i.caption);
     }
     // The menu bar holds the menus and the three plain items in the order of the menu.
     QStringList bar;
     for (QAction* a : form->menuBar()->actions()) bar << a->text();
-    EXPECT_EQ(bar, (QStringList{q(RU("Файл")), q(RU("Дополнительно")), q(RU("Градуировки")), q(RU("Базы")),
-                                q(RU("Настройки")), q(RU("Модели")), q(RU("Помощь"))}));
+    EXPECT_EQ(bar, (QStringList{toQString(RU("Файл")), toQString(RU("Дополнительно")), toQString(RU("Градуировки")), toQString(RU("Базы")),
+                                toQString(RU("Настройки")), toQString(RU("Модели")), toQString(RU("Помощь"))}));
     // F1 is only the label of "Помощь": as a key it belongs to the window.
     EXPECT_EQ(form->N6->shortcutContext(), Qt::WidgetShortcut);
 
@@ -247,7 +245,7 @@ TEST_F(MainWindow, OpensOneChromatogramAndShowsItsComment) {
     EXPECT_EQ(st().ProgramMode, 1);
     EXPECT_EQ(st().Settings.DataDir, textFromPath(dir.path() / "DATA") + "/");
     EXPECT_EQ(st().Settings.FileName, "h1a.hrm");
-    EXPECT_EQ(form->windowTitle(), q(st().Settings.DataDir + "h1a.hrm"));
+    EXPECT_EQ(form->windowTitle(), toQString(st().Settings.DataDir + "h1a.hrm"));
     EXPECT_EQ(form->Edit2->text(), QString::fromUtf8("Бензол, проба 3"));
     EXPECT_FALSE(form->Edit2->isEnabled());
     // The ruler readouts of the plot.

@@ -36,8 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString q(const std::string& cp1251) { return toQString(cp1251); }
-
 class ProtocolWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,11 +52,11 @@ protected:
 
     std::string file(const char* name) const { return readFileBytes(dir.path() / "space" / name); }
     void type(QLineEdit* edit, const std::string& text) {
-        edit->setText(q(text));
+        edit->setText(toQString(text));
         QMetaObject::invokeMethod(edit, "returnPressed");
     }
     void setCell(int row, int column, const std::string& text) {
-        form17->StringGrid1->item(row, column)->setText(q(text));
+        form17->StringGrid1->item(row, column)->setText(toQString(text));
     }
     // A click on a cell of the norms grid, the text typed and Enter, as a user edits it.
     void typeIntoCell(int row, int column, const QString& text) {
@@ -87,14 +85,14 @@ protected:
 
 TEST_F(ProtocolWindows, SettingsWindowSavesEachChange) {
     form16->show();
-    EXPECT_EQ(form16->windowTitle(), q(RU("Протоколы HTML")));
+    EXPECT_EQ(form16->windowTitle(), toQString(RU("Протоколы HTML")));
     EXPECT_EQ(form16->Label1->text(), QStringLiteral("pdk.htm"));
-    EXPECT_EQ(form16->Label5->text(), q(RU("Воздух рабочей зоны")));
+    EXPECT_EQ(form16->Label5->text(), toQString(RU("Воздух рабочей зоны")));
     EXPECT_EQ(form16->Edit1->text(), QStringLiteral("7"));
-    EXPECT_EQ(form16->Edit2->text(), q(RU("Петров")));
+    EXPECT_EQ(form16->Edit2->text(), toQString(RU("Петров")));
 
     // The operator is taken on Enter only.
-    form16->Edit2->setText(q(RU("Сидоров")));
+    form16->Edit2->setText(toQString(RU("Сидоров")));
     EXPECT_EQ(LoadHtmlProtocolSettings(state.Start).Operator, RU("Петров"));
     type(form16->Edit2, RU("Сидоров"));
     EXPECT_EQ(LoadHtmlProtocolSettings(state.Start).Operator, RU("Сидоров"));
@@ -138,8 +136,8 @@ TEST_F(ProtocolWindows, NormsWindowEditsAndSavesTheTable) {
     ASSERT_TRUE(form17->isVisible());
     EXPECT_FALSE(form17->ComboBox1->isEditable());
     ASSERT_EQ(form17->StringGrid1->rowCount(), 3);
-    EXPECT_EQ(form17->StringGrid1->item(0, 1)->text(), q(RU("Воздух рабочей зоны")));
-    EXPECT_EQ(form17->StringGrid1->item(1, 0)->text(), q(RU("Бензол")));
+    EXPECT_EQ(form17->StringGrid1->item(0, 1)->text(), toQString(RU("Воздух рабочей зоны")));
+    EXPECT_EQ(form17->StringGrid1->item(1, 0)->text(), toQString(RU("Бензол")));
     EXPECT_EQ(form17->StringGrid1->item(1, 1)->text(), QStringLiteral("0.100"));
     EXPECT_FALSE(form17->StringGrid1->item(0, 1)->flags() & Qt::ItemIsEditable);
 
@@ -152,7 +150,7 @@ TEST_F(ProtocolWindows, NormsWindowEditsAndSavesTheTable) {
     // A medium and a substance.
     form17->SpeedButton1->click();
     EXPECT_TRUE(form17->Edit1->isVisible());
-    EXPECT_EQ(form17->Label1->text(), q(RU("Назовите:")));
+    EXPECT_EQ(form17->Label1->text(), toQString(RU("Назовите:")));
     type(form17->Edit1, "A-");
     EXPECT_EQ(dialogs.messageTexts().back(), RU("Второй символ имени среды не может быть \"-\""));
     type(form17->Edit1, RU("Атмосферный воздух"));
@@ -190,7 +188,7 @@ TEST_F(ProtocolWindows, NormsWindowEditsAndSavesTheTable) {
     // Unchanged: no question; the long name and its norms read back where they were.
     const size_t shown = dialogs.shown().size();
     form17->show();
-    EXPECT_EQ(form17->StringGrid1->item(2, 0)->text(), q(RU("Метиловый спирт технический")));
+    EXPECT_EQ(form17->StringGrid1->item(2, 0)->text(), toQString(RU("Метиловый спирт технический")));
     EXPECT_EQ(form17->StringGrid1->item(2, 1)->text(), QString());
     EXPECT_EQ(form17->StringGrid1->item(2, 2)->text(), QStringLiteral("1.0000E-4"));
     EXPECT_EQ(form17->StringGrid1->item(1, 1)->text(), QStringLiteral("1.5000E-3"));
@@ -305,7 +303,7 @@ TEST_F(ProtocolWindows, SumsWindowWritesOneMarkPerCell) {
     dir.write("space/mask.dat", joinLinesCrLf(lines));
     form18->show();
     ASSERT_EQ(form18->StringGrid1->rowCount(), 32);
-    EXPECT_EQ(form18->StringGrid1->horizontalHeaderItem(0)->text(), q(RU("№ п.")));
+    EXPECT_EQ(form18->StringGrid1->horizontalHeaderItem(0)->text(), toQString(RU("№ п.")));
     EXPECT_EQ(form18->StringGrid1->horizontalHeaderItem(6)->text(), QStringLiteral("EC6"));
     EXPECT_EQ(form18->StringGrid1->item(31, 0)->text(), QStringLiteral(" 32"));
     EXPECT_EQ(form18->StringGrid1->item(0, 2)->text(), QStringLiteral("1"));
