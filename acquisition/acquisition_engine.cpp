@@ -114,9 +114,12 @@ std::string AcquisitionEngine::shownPath(const fs::path& path) const {
     return text.empty() ? "\\" : text;
 }
 
+IoError AcquisitionEngine::shownError(const IoError& io) const {
+    return IoError(io.operation(), toUtf8(shownPath(fs::path(io.path()))), io.detail());
+}
+
 std::string AcquisitionEngine::describe(const std::exception& e) const {
-    if (const auto* io = dynamic_cast<const IoError*>(&e))
-        return describe_(IoError(io->operation(), toUtf8(shownPath(fs::path(io->path()))), io->detail()));
+    if (const auto* io = dynamic_cast<const IoError*>(&e)) return describe_(shownError(*io));
     return describe_(e);
 }
 
@@ -433,7 +436,7 @@ void AcquisitionEngine::writePoint(int channel, int16_t point) {
         // stops both channels at once) are said in one box at its end.
         WriteFailure f;
         if (const auto* io = dynamic_cast<const IoError*>(&e))
-            f.io = std::make_unique<IoError>(io->operation(), toUtf8(shownPath(fs::path(io->path()))), io->detail());
+            f.io = shownError(*io);
         else
             f.text = describe(e);
         f.stopped = stopAfterFailure(channel);
@@ -672,8 +675,7 @@ void AcquisitionEngine::blockFilled(const int16_t* frames, int frameCount) {
 }
 
 void AcquisitionEngine::inputFailed(const std::string& what) {
-    if (inputFailureReported_) return;
-    inputFailureReported_ = true;
+    if (inputLost_) return;  // one report of the loss
     inputLost_ = true;
     // Each running recording ends at once with the points it has, as after a failed write.
     std::string text = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\n") + what;
@@ -693,7 +695,7 @@ void AcquisitionEngine::inputFailed(const std::string& what) {
 void AcquisitionEngine::inputStalled(const std::string& what) {
     // A capture that failed gives no sound either: that cause has had its message. So has an
     // input that has given nothing since the power check asked for the box's power.
-    if (stallReported_ || inputFailureReported_) return;
+    if (stallReported_ || inputLost_) return;
     stallReported_ = true;
     if (powerWarned_ && !soundSincePowerWarning_) return;
     MessageRequest r;

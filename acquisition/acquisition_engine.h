@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +172,8 @@ public:
     // A file or folder below the start folder as the messages write it ("\data\kanal1\h1a.hrm");
     // any other path as it is.
     std::string shownPath(const fs::path& path) const;
+    // The failure with its path as shownPath() writes it.
+    IoError shownError(const IoError& io) const;
 
     // F10 / F11 and the start tone; a channel that records already goes on (true). While the
     // calibration's setup is open or after the input stopped, nothing starts and the user is
@@ -332,7 +334,7 @@ private:
     // The points of a block that could not be written: what failed and what became of the
     // channel's recording.
     struct WriteFailure {
-        std::unique_ptr<IoError> io;  // null for another failure
+        std::optional<IoError> io;  // none for another failure
         std::string text;             // the failure's own text otherwise
         std::string stopped;
     };
@@ -341,12 +343,12 @@ private:
     std::array<bool, 2> toneStartFailed_{false, false};
     // Sound (a carrier above the power threshold) since the power check's warning.
     bool soundSincePowerWarning_ = false;
+    // The input has stopped for good (reported once).
     bool inputLost_ = false;
     uint64_t lostSeen_ = 0;
     bool stallReported_ = false;
     bool powerWarned_ = false;
     bool blockErrorReported_ = false;
-    bool inputFailureReported_ = false;
     // Held from the start to the close: one program per start folder.
     StartFolderLock folderLock_;
     bool refused_ = false;
