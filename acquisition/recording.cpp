@@ -101,13 +101,6 @@ bool existsNoCase(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
-void syncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (existsNoCase(to.parent_path(), textFromPath(to.filename()))) return false;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

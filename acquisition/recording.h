@@ -54,8 +54,6 @@ void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std
 // Renames `from` to `to` without ever replacing a file: false when `to` exists (in any case).
 // Throws IoError on another failure.
 bool renameWithoutReplacing(const fs::path& from, const fs::path& to);
-// Makes a rename in `dir` durable (a file system that cannot sync a folder: no failure).
-void syncFolder(const fs::path& dir);
 
 // One channel's recording. Not copyable: it owns the open file.
 class ChannelRecording {

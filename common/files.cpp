@@ -15,6 +15,13 @@ namespace vk7 {
 
 std::string pathForMessage(const fs::path& path) { return path.string(); }
 
+void syncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 std::optional<std::string> readFileBytesIfExists(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return std::nullopt;
@@ -144,16 +151,6 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes) {
         throw IoError("write", pathForMessage(target), std::strerror(err));
     }
     return tmp;
-}
-
-// Makes a rename in `dir` durable: without it a power loss may bring back the old name.
-// Some file systems cannot sync a folder; the rename itself has succeeded, so that is no
-// failure of the rewrite.
-void syncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Renames `from` over `to`; on failure `from` is removed and IoError names `shown`.

@@ -105,6 +105,11 @@ void removeStaleTemporaries(const StartFolder& start, const std::vector<fs::path
 // safeRewrite of lines written with CR LF.
 void writeLines(const fs::path& target, const std::vector<std::string>& lines, const RewriteOptions& options = {});
 
+// Makes a rename in `dir` durable: without it a power loss may bring back the old name.
+// Some file systems cannot sync a folder; the rename itself has succeeded, so that is no
+// failure.
+void syncFolder(const fs::path& dir);
+
 // Renames `from` over `to` (replacing it) and flushes the folder, so that the new name
 // survives a power loss. Throws IoError.
 void renameOver(const fs::path& from, const fs::path& to);
