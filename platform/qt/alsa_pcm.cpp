@@ -112,4 +112,8 @@ bool anyAlsaSoundCard() {
 
 std::string alsaReason(int error) { return toCp1251(snd_strerror(error)); }
 
+std::string alsaDeviceFailure(const std::string& device, int error) {
+    return RU("Устройство ") + device + ": " + alsaReason(error);
+}
+
 }  // namespace vk7

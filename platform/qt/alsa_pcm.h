@@ -37,5 +37,7 @@ bool anyAlsaSoundCard();
 // ALSA's reason for `error` (a negative error code) in the programs' code page: the C library
 // words it in the desktop's language, UTF-8 on a Russian desktop.
 std::string alsaReason(int error);
+// "Устройство <device>: <ALSA's reason>", the words of a device's failure in the boxes.
+std::string alsaDeviceFailure(const std::string& device, int error);
 
 }  // namespace vk7

@@ -77,6 +77,12 @@ void captureLoop(AlsaSoundInput::Capture& c) {
     constexpr snd_pcm_uframes_t frames = SoundInput::kFramesPerBlock;
     std::vector<int16_t> block(frames * channels), previous;
     snd_pcm_uframes_t filled = 0;
+    // The capture has ended for good with ALSA's `error`: the watchdog is silenced before the
+    // report is posted, and the GUI thread says why.
+    auto end = [&c](int error) {
+        c.ended = true;
+        c.toGui([f = c.failed, what = alsaDeviceFailure(c.device, error)] { f(what); });
+    };
     while (!c.stop) {
         // A bounded wait that a stop request ends at once.
         const int w = waitAlsaPcm(c.pcm, c.wake.fd(), AlsaSoundInput::kWaitMs);
@@ -85,8 +91,7 @@ void captureLoop(AlsaSoundInput::Capture& c) {
         if (w < 0 && (n == 0 || n == -EAGAIN)) {
             // A device that cannot be waited for and has nothing to read: the capture has
             // ended (going on would only spin).
-            c.ended = true;
-            c.toGui([f = c.failed, what = RU("Устройство ") + c.device + ": " + alsaReason(w)] { f(what); });
+            end(w);
             return;
         }
         if (n == 0 || n == -EAGAIN || (n < 0 && w == 0)) {
@@ -99,8 +104,7 @@ void captureLoop(AlsaSoundInput::Capture& c) {
             if (n == -EPIPE) ++c.overruns;
             filled = 0;
             if (snd_pcm_recover(c.pcm, int(n), 1) < 0) {
-                c.ended = true;
-                c.toGui([f = c.failed, what = RU("Устройство ") + c.device + ": " + alsaReason(int(n))] { f(what); });
+                end(int(n));
                 return;
             }
             continue;

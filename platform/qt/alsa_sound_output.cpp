@@ -47,7 +47,7 @@ std::string AlsaSoundOutput::bufferNote() const {
 
 bool AlsaSoundOutput::fail(int error) {
     failed_ = true;
-    failure_ = RU("Устройство ") + device_ + ": " + alsaReason(error);
+    failure_ = alsaDeviceFailure(device_, error);
     return false;
 }
 
