@@ -2,17 +2,19 @@
 #include <QApplication>
 
 #include "common/clock.h"
+#include "common/cp1251.h"
 #include "common/paths.h"
 #include "platform/qt/desktop_rules.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_printer.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/shell_desktop.h"
 #include "processing/forms/program_windows.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    vk7::installDesktopRules(app, QString::fromUtf8("ВК-7. Обработка."));
+    vk7::installDesktopRules(app, vk7::toQString(RU("ВК-7. Обработка.")));
     vk7::installRussianQtTranslation(app);  // Qt's own dialogs and buttons in Russian
 
     vk7::QtDialogs dialogs;

@@ -41,11 +41,6 @@ protected:
 
 }  // namespace
 
-void installCellTextTips(QApplication& app) {
-    if (app.findChild<QObject*>(QStringLiteral("vk7CellTextTips"), Qt::FindDirectChildrenOnly)) return;
-    auto* tips = new CellTextTips(&app);
-    tips->setObjectName(QStringLiteral("vk7CellTextTips"));
-    app.installEventFilter(tips);
-}
+void installCellTextTips(QApplication& app) { app.installEventFilter(new CellTextTips(&app)); }
 
 }  // namespace vk7

@@ -11,14 +11,18 @@ namespace vk7 {
 namespace {
 
 const char* const kTitleProperty = "vk7ProgramTitle";
+const char* const kInstalledProperty = "vk7DesktopRules";
 
 }  // namespace
 
 void installDesktopRules(QApplication& app, const QString& title) {
-    installWindowPlacement(app);
-    installFocusRules();
-    installCellTextTips(app);
     if (!title.isEmpty()) app.setProperty(kTitleProperty, title);
+    // Each rule is one event filter of the application: installed once.
+    if (app.property(kInstalledProperty).toBool()) return;
+    app.setProperty(kInstalledProperty, true);
+    installWindowPlacement(app);
+    installFocusRules(app);
+    installCellTextTips(app);
 }
 
 QString programTitle() {

@@ -40,7 +40,7 @@ void selectWholeText(QWidget* w) {
 
 class FocusRules : public QObject {
 public:
-    explicit FocusRules(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("vk7FocusRules")); }
+    explicit FocusRules(QObject* parent) : QObject(parent) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -92,9 +92,6 @@ private:
 
 }  // namespace
 
-void installFocusRules() {
-    if (!qApp || qApp->findChild<QObject*>(QStringLiteral("vk7FocusRules"), Qt::FindDirectChildrenOnly)) return;
-    qApp->installEventFilter(new FocusRules(qApp));
-}
+void installFocusRules(QApplication& app) { app.installEventFilter(new FocusRules(&app)); }
 
 }  // namespace vk7

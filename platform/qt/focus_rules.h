@@ -9,10 +9,12 @@
 //   window it belongs to.
 #pragma once
 
+class QApplication;
+
 namespace vk7 {
 
-// Puts the rules in force for every window of the application; further calls do nothing.
-// Part of the desktop rules (desktop_rules.h).
-void installFocusRules();
+// Puts the rules in force for every window of the application. Part of the desktop rules
+// (desktop_rules.h), which install it once.
+void installFocusRules(QApplication& app);
 
 }  // namespace vk7

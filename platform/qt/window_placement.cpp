@@ -276,7 +276,6 @@ WindowPlacement* installed = nullptr;
 }  // namespace
 
 void installWindowPlacement(QApplication& app) {
-    if (installed) return;
     installed = new WindowPlacement(&app);
     app.installEventFilter(installed);
 }

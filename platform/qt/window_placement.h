@@ -23,7 +23,7 @@ QRect placeWithin(const QRect& client, const QMargins& frame, const QRect& avail
 // screen, frame included, whenever it is shown or resized while shown, and again, after it
 // was shown, whenever the window manager moves or resizes it, until the window manager has
 // framed and exposed it and it lies on the screen with that frame. Part of the desktop rules
-// (desktop_rules.h); further calls do nothing.
+// (desktop_rules.h), which install it once.
 void installWindowPlacement(QApplication& app);
 
 // Whether the placement still waits for the window manager to frame and place `window`, shown
