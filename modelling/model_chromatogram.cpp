@@ -91,7 +91,11 @@ namespace {
 // The bytes in a new temporary of `folder` (a name no reader takes for a chromatogram),
 // then given the next free number: a name taken meanwhile moves on to the next.
 fs::path writeUnderNextNumber(const fs::path& folder, const std::string& bytes) {
-    const auto next = [&folder] { return folder / ("H" + std::to_string(NextChromatogramNumber(folder, 'A')) + "A.HRM"); };
+    const auto next = [&folder] {
+        std::string name = "H";
+        name += intText(NextChromatogramNumber(folder, 'A'));
+        return folder / (name + "A.HRM");
+    };
     PendingRewrite file(next(), bytes);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const fs::path target = next();

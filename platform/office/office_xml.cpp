@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/cp1251.h"
+#include "common/number_text.h"
 #include "common/paths.h"
 
 namespace vk7 {
@@ -23,10 +24,10 @@ std::string packageMessage(const std::filesystem::path& file, OfficeKind kind, c
     switch (error.kind()) {
         case PackageError::Kind::OldBinary: return blankMessage(file, kind, true);
         case PackageError::Kind::TooManyParts:
-            return RU("Бланк ") + name + RU(": в нем больше ") + std::to_string(ZipPackage::kMaxParts) + RU(" частей");
+            return RU("Бланк ") + name + RU(": в нем больше ") + intText(ZipPackage::kMaxParts) + RU(" частей");
         case PackageError::Kind::TooLarge:
             return RU("Бланк ") + name + RU(": в распакованном виде он больше ") +
-                   std::to_string(ZipPackage::kMaxUnpackedBytes >> 20) + RU(" МБ");
+                   intText(int64_t(ZipPackage::kMaxUnpackedBytes >> 20)) + RU(" МБ");
         case PackageError::Kind::NotPackage: break;
     }
     return blankMessage(file, kind, false);
@@ -38,9 +39,9 @@ std::string packageBytesWithinLimits(const ZipPackage& package, const std::strin
     } catch (const PackageError& e) {
         const std::string file = RU("Файл ") + (name.empty() ? std::string() : name + " ") + RU("не записан: ");
         if (e.kind() == PackageError::Kind::TooManyParts)
-            throw BlankError(file + RU("в нем было бы больше ") + std::to_string(ZipPackage::kMaxParts) + RU(" частей"));
+            throw BlankError(file + RU("в нем было бы больше ") + intText(ZipPackage::kMaxParts) + RU(" частей"));
         throw BlankError(file + RU("в распакованном виде он был бы больше ") +
-                         std::to_string(ZipPackage::kMaxUnpackedBytes >> 20) + RU(" МБ"));
+                         intText(int64_t(ZipPackage::kMaxUnpackedBytes >> 20)) + RU(" МБ"));
     }
     return package.bytes();
 }

@@ -237,8 +237,8 @@ std::map<std::string, std::string> everyFile(const fs::path& dir) {
         ::lstat(e.path().c_str(), &st);
         const std::string bytes = e.is_regular_file() ? readFileBytes(e.path()) : std::string();
         files[e.path().lexically_relative(dir).string()] =
-            std::to_string(st.st_size) + " bytes, written " + std::to_string(st.st_mtim.tv_sec) + "." +
-            std::to_string(st.st_mtim.tv_nsec) + ", digest " + std::to_string(std::hash<std::string>{}(bytes));
+            intText(st.st_size) + " bytes, written " + intText(st.st_mtim.tv_sec) + "." + intText(st.st_mtim.tv_nsec) +
+            ", digest " + intText(int64_t(std::hash<std::string>{}(bytes)));
     }
     return files;
 }
