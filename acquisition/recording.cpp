@@ -94,6 +94,13 @@ bool writeAllAt(int fd, const std::string& bytes, off_t offset) {
 
 off_t pointsEnd(int32_t points) { return off_t(2 * kHeaderWords) + 2 * off_t(points); }
 
+// Whether `path` names the open file `fd`, a file still linked into its folder.
+bool namesOpenFile(const fs::path& path, int fd) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 bool existsNoCase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     return fs::exists(findNoCase(folder, name), ec);
@@ -172,6 +179,14 @@ void ChannelRecording::start(const RecordingPlan& plan) {
             ::close(fd);
             throw IoError("create", pathForMessage(path),
                           e == EWOULDBLOCK ? std::string("файл занят другой программой") : errnoText(e));
+        }
+        // Between the creation and the lock the file was nobody's: the start of another
+        // program sharing the data folder may have taken it for an empty recording cut short
+        // and removed it (or put another file under its name). A recording written into a
+        // file the folder no longer names would be lost whole: the next number is taken.
+        if (!namesOpenFile(path, fd)) {
+            ::close(fd);
+            continue;
         }
         std::string bytes;
         for (int16_t w : recordingHeader(plan.parameters, plan.channelValue, 0)) putWord(bytes, w);

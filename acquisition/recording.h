@@ -64,7 +64,8 @@ public:
     ChannelRecording& operator=(const ChannelRecording&) = delete;
 
     // Creates h<N><letter>.hr, N the next free number of the folder, takes its lock and
-    // writes the header. Throws IoError (nothing is left open then; a file that could not be
+    // writes the header. A file that another program removed or replaced before the lock
+    // was taken is left, and the next number is taken. Throws IoError (nothing is left open then; a file that could not be
     // locked or whose header did not fit is removed).
     void start(const RecordingPlan& plan);
     // Appends one point, written to the file at once. Throws IoError; the file then holds

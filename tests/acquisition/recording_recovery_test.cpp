@@ -18,7 +18,9 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "acquisition/acquisition_engine.h"
 #include "acquisition/recording.h"
@@ -31,6 +33,15 @@
 #include "platform/simulated_box.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
+
+// The tests' own hook in the window between the creation of a recording's file and its lock:
+// called once, at the next flock of the process, with the file.
+static std::function<void(int fd)> beforeNextLock;
+
+extern "C" int flock(int fd, int operation) noexcept {
+    if (auto hook = std::exchange(beforeNextLock, nullptr)) hook(fd);
+    return int(syscall(SYS_flock, fd, operation));
+}
 
 namespace vk7 {
 namespace {
@@ -292,6 +303,34 @@ TEST(InterruptedRecordings, ASecondProgramInTheStartFolderSaysTheFirstRunsThereA
     EXPECT_FALSE(fs::exists(dir / "data/k2/h1b.hr"));
     EXPECT_TRUE(next.engine.close());
     for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+}
+
+// Another program's start (from a start folder of its own that reaches the same data folder)
+// comes between the creation of a recording's file and its lock: the file, empty then, is
+// taken for a recording cut short and removed. The recording goes into a file of its own.
+TEST(InterruptedRecordings, AFileRemovedBeforeItsLockIsNotTheOneRecordedInto) {
+    test::TempDir dir;
+    writeStartFolder(dir.path());
+    Program p(dir.path());
+    p.box.setDetector(0, DetectorScript{0.02, {}});
+    p.start();
+    std::vector<InterruptedRecording> removedMeanwhile;
+    beforeNextLock = [&](int) {
+        removedMeanwhile = FinishInterruptedRecordings(dir / "data/k1", [](char) { return std::string("other"); });
+    };
+    ASSERT_TRUE(p.engine.startRecording(1));
+    ASSERT_EQ(removedMeanwhile.size(), 1u) << "the hook came in the window";
+    EXPECT_TRUE(removedMeanwhile[0].removed);
+    p.box.run(1.0);
+    const int points = p.engine.recording(1).recordedCount();
+    ASSERT_GT(points, 15);
+    const fs::path file = p.engine.recording(1).currentPath();
+    ASSERT_TRUE(fs::exists(file)) << "the recording's file is in its folder";
+    EXPECT_EQ(readWords(file).size(), size_t(kHeaderWords + points));
+    p.engine.stopRecording(1);
+    EXPECT_EQ(open(dir / "data/k1" / (file.filename().string() + "m")).samples.size(), size_t(points));
+    EXPECT_TRUE(p.dialogs.messageTexts().empty());
+    EXPECT_TRUE(p.engine.close());
 }
 
 // ---- the start of the program --------------------------------------------------------------
