@@ -130,27 +130,36 @@ InterruptedRecording finishOne(const fs::path& folder, const std::string& name, 
         skipped = true;
         return r;
     }
-    const off_t size = st.st_size;
-    if (size <= off_t(2 * kHeaderWords)) {
+    // A file without a whole point is no recording: it goes (the header alone, half a
+    // point after it, or a finished tail after no point).
+    auto remove = [&] {
         if (::unlink(r.file.c_str()) == 0)
             r.removed = true;
         else
             r.failure = errnoText(errno);
         return r;
-    }
+    };
+    const off_t size = st.st_size;
+    if (size < off_t(2 * kHeaderWords + 2)) return remove();
     try {
         if (size % 2 != 0 && ::ftruncate(fd, size - 1) != 0) throw IoError("write", pathForMessage(r.file), errnoText(errno));
         const std::vector<int16_t> words = readWords(r.file);
         const int total = int(words.size()) - kHeaderWords;
+        // The comment's length still to be set, or whether the whole tail is still to come.
+        int unsetLength = 0;
+        bool tailMissing = false;
         if (hasFinishedTail(words)) {
             r.points = total - 1 - words[hw::CommentLength];
-        } else if (const int length = unsetTailLength(words, st.st_mtim.tv_sec)) {
-            r.points = total - 1 - length;
-            setCommentLength(fd, r.file, length);
+        } else if ((unsetLength = unsetTailLength(words, st.st_mtim.tv_sec)) != 0) {
+            r.points = total - 1 - unsetLength;
         } else {
             r.points = total;
-            appendRecordingTail(fd, r.file, r.points, recordingComment(localTimeOf(st.st_mtim.tv_sec), channelName(letter)));
+            tailMissing = true;
         }
+        if (r.points <= 0) return remove();
+        if (unsetLength != 0) setCommentLength(fd, r.file, unsetLength);
+        if (tailMissing)
+            appendRecordingTail(fd, r.file, r.points, recordingComment(localTimeOf(st.st_mtim.tv_sec), channelName(letter)));
         // The finished name is the found one with "m" in its case; when that is taken
         // (a model written meanwhile), the next free number.
         const bool upper = name.back() == 'R';

@@ -17,7 +17,7 @@ struct InterruptedRecording {
     fs::path file;           // the h<N><letter>.hr found
     fs::path finished;       // the .hrm it became; empty when it stays as it is
     int32_t points = 0;      // the points it holds
-    bool removed = false;    // it held no point (not even a whole header) and was removed
+    bool removed = false;    // it held no whole point and was removed
     std::string failure;     // why it could not be finished (it stays .hr, whole)
 };
 
@@ -28,7 +28,7 @@ struct InterruptedRecording {
 // free number when that name is taken: no file is ever replaced. A file whose finish was
 // cut short after its comment (w14 set, or a comment of the time the file was last written
 // with w14 still 0) is only completed and renamed; one whose rename left it under both
-// names keeps the .hrm. A file without a point is removed. Returns what was done, file by
+// names keeps the .hrm. A file without a whole point is removed. Returns what was done, file by
 // file; a folder that cannot be listed gives nothing.
 std::vector<InterruptedRecording> FinishInterruptedRecordings(const fs::path& folder,
                                                               const std::function<std::string(char letter)>& channelName);

@@ -146,6 +146,9 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
     std::vector<int16_t> spelled = recordingWords(25);
     appendComment(spelled, recordingComment({2024, 5, 6, 11, 0, 0}, name));
     const std::vector<int16_t> spelledPoints = pointsOf(spelled);
+    // A recording without a point whose finish was cut short before the rename.
+    std::vector<int16_t> noPointFinished = recordingWords(0, int(comment.size()));
+    appendComment(noPointFinished, comment);
     struct Case {
         const char* what;
         const char* file;
@@ -169,6 +172,8 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
         {"the other channel's name", "h5b.hr", bytesOf(recordingWords(10)), "h5b.hrm", pointsOf(recordingWords(10)),
          recordingComment(written, RU("Этан"))},
         {"a header only", "h10a.hr", bytesOf(recordingWords(0)), "", {}, ""},
+        {"a header and half a point", "h18a.hr", bytesOf(recordingWords(0)) + "\x11", "", {}, ""},
+        {"a finished tail after no point", "h19a.hr", bytesOf(noPointFinished), "", {}, ""},
         {"less than a header", "h11a.hr", std::string(17, '\0'), "", {}, ""},
         {"empty", "h12a.hr", "", "", {}, ""},
     };
@@ -211,7 +216,7 @@ TEST(InterruptedRecordings, EveryKindOfCutShortFileIsFinishedWithItsPointsAndNot
         removed += r.removed;
     }
     EXPECT_EQ(finished, 10);
-    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(removed, 5);
     // A second start finds nothing more to do.
     EXPECT_TRUE(FinishInterruptedRecordings(dir.path(), names).empty());
 }
