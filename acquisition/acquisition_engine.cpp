@@ -398,27 +398,37 @@ void AcquisitionEngine::stopRecording(int channel) {
     if (!text.empty()) message(kind, "", text);
 }
 
-std::string AcquisitionEngine::unfinishedFileText(const ChannelRecording& r) const {
-    return RU("Файл ") + shownPath(r.currentPath()) + " (" +
-           countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) +
-           RU(") не удалось закончить: он будет закончен при следующем запуске программы.");
+void AcquisitionEngine::removeEmptyRecording(ChannelRecording& r) {
+    r.abandon();
+    std::error_code ignored;
+    fs::remove(r.currentPath(), ignored);
 }
 
-std::string AcquisitionEngine::stopAfterFailure(int channel) {
+std::string AcquisitionEngine::unfinishedFileText(const ChannelRecording& r) const {
+    const std::string file = RU("Файл ") + shownPath(r.currentPath()) + " (" +
+                             countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) + ")";
+    // The start that finishes recordings cut short finds only a file that is still there.
+    if (r.fileGone()) return file + RU(" не сохранен: файла больше нет в его папке (он или папка удалены во время записи).");
+    return file + RU(" не удалось закончить: он будет закончен при следующем запуске программы.");
+}
+
+std::string AcquisitionEngine::stopAfterFailure(int channel, const std::optional<IoError>& cause) {
     ChannelRecording& r = recordings_[size_t(channel - 1)];
     std::string text = RU("Запись канала ") + channelLetter(channel) + RU(" остановлена");
     if (r.recordedCount() == 0) {
-        r.abandon();
-        std::error_code ignored;
-        fs::remove(r.currentPath(), ignored);
+        removeEmptyRecording(r);
         text += RU(": не записано ни одной точки.");
     } else {
         try {
             const ChannelRecording::Finished finished = r.finish(env_.clock.now());
             text += RU(". Файл ") + shownPath(finished.file) + RU(" сохранен: ") +
                     countText(r.recordedCount(), RU("точка"), RU("точки"), RU("точек")) + ".";
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             text += ". " + unfinishedFileText(r);
+            // Why, unless it is the failure that stopped the recording, said already.
+            const auto* io = dynamic_cast<const IoError*>(&e);
+            const bool said = cause && io && io->operation() == cause->operation() && io->detail() == cause->detail();
+            if (!said) text += "\n" + describe(e);
         }
     }
     const std::string lost = recordingFinished(channel);
@@ -439,7 +449,8 @@ void AcquisitionEngine::writePoint(int channel, int16_t point) {
             f.io = shownError(*io);
         else
             f.text = describe(e);
-        f.stopped = stopAfterFailure(channel);
+        const auto* io = dynamic_cast<const IoError*>(&e);
+        f.stopped = stopAfterFailure(channel, io ? std::optional<IoError>(*io) : std::nullopt);
         writeFailures_.push_back(std::move(f));
         return;
     }

@@ -289,8 +289,14 @@ private:
     // finished at once with the points written where the disk allows it (else it stays .hr,
     // whole, and the next start finishes it); a file without a point goes. Returns the
     // sentence that says so, for the failure's box.
-    std::string stopAfterFailure(int channel);
-    // The failed writes of one block in one box.
+    // `cause` is the failure that stopped it, when there is one: a finish failing alike is
+    // not said again; any other failure of the finish is said.
+    std::string stopAfterFailure(int channel, const std::optional<IoError>& cause = std::nullopt);
+    // The file of a recording without a point goes.
+    void removeEmptyRecording(ChannelRecording& r);
+    // After the input has stopped: says that `what` ("калибровка не начата.") and true.
+    bool refusedAfterLoss(const std::string& what);
+    // The failed writes and finishes collected in one box.
     void reportWriteFailures();
     void loadSettingsFiles();
     void writeSettingsFiles();

@@ -153,13 +153,14 @@ void ChannelRecording::start(const RecordingPlan& plan) {
     std::error_code ec;
     if (!fs::is_directory(plan.folder, ec)) {
         fs::create_directories(plan.folder, ec);
-        if (ec) throw IoError("create", pathForMessage(plan.folder), ec.message());
+        if (ec) throw IoError("create folder", pathForMessage(plan.folder), ec.message());
     }
     // A name that appears meanwhile (the other program writing a model) moves N on.
+    fs::path path;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int32_t n = NextChromatogramNumber(plan.folder, plan.letter);
         const std::string name = "h" + intText(n) + plan.letter + ".hr";
-        const fs::path path = plan.folder / name;
+        path = plan.folder / name;
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -198,13 +199,14 @@ void ChannelRecording::start(const RecordingPlan& plan) {
             throw IoError("write", pathForMessage(path), errnoText(e));
         }
         plan_ = plan;
+        gone_ = false;
         fd_ = fd;
         fileName_ = name;
         path_ = path;
         recordedCount_ = 0;
         return;
     }
-    throw IoError("create", pathForMessage(plan.folder), "no free file name");
+    throw IoError("create", pathForMessage(path), "no free file name");
 }
 
 void ChannelRecording::writePoint(int16_t point) {
@@ -230,10 +232,15 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     if (fd_ < 0) return {path_, false};
     const int fd = fd_;
     fd_ = -1;
+    // On a failure: whether the file is still there for the next start to finish.
+    auto failed = [&] {
+        gone_ = !namesOpenFile(path_, fd);
+        ::close(fd);
+    };
     try {
         appendRecordingTail(fd, path_, recordedCount_, recordingComment(at, plan_.channelName));
     } catch (...) {
-        ::close(fd);
+        failed();
         throw;
     }
     // The lock is kept until the file has its final name.
@@ -242,7 +249,7 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     try {
         renamed = renameWithoutReplacing(path_, finished);
     } catch (...) {
-        ::close(fd);
+        failed();
         throw;
     }
     ::close(fd);

@@ -80,8 +80,12 @@ public:
     // Sets w14 and appends the comment and the last word (appendRecordingTail), closes the
     // file and renames it to .hrm without ever replacing a file. Throws IoError; the file is
     // closed in any case, and when the comment could not be written (a full disk) it is left
-    // as recorded, .hr with its points, which the next start of the program finishes.
+    // as recorded, .hr with its points, which the next start of the program finishes, unless
+    // the file was gone from its folder (fileGone()).
     Finished finish(const LocalDateTime& at);
+    // After a failed finish: the file was no longer in its folder (the folder or the file
+    // deleted while it was recorded), so no start of the program will find it.
+    bool fileGone() const { return gone_; }
     // Closes the file as it is (after a failure).
     void abandon();
 
@@ -100,6 +104,7 @@ private:
     std::string fileName_;
     fs::path path_;
     int32_t recordedCount_ = 0;
+    bool gone_ = false;
 };
 
 // The preview of a channel's file: its points at a width that keeps them within 32768.

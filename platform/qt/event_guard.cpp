@@ -18,12 +18,18 @@ std::string operationText(const std::string& op) {
     return toCp1251(op);
 }
 
+// What could not be done, with what it was done to: a folder is named a folder.
+std::string failedAction(const std::string& op) {
+    if (op == "create folder") return RU("создать папку");
+    if (op == "list") return RU("прочитать папку");
+    return operationText(op) + RU(" файл");
+}
+
 }  // namespace
 
 std::string errorText(const std::exception& e) {
     if (auto io = dynamic_cast<const IoError*>(&e)) {
-        std::string text = RU("Не удалось ") + operationText(io->operation()) + RU(" файл") + "\n" +
-                           toCp1251(io->path());
+        std::string text = RU("Не удалось ") + failedAction(io->operation()) + "\n" + toCp1251(io->path());
         if (!io->detail().empty()) text += "\n(" + toCp1251(io->detail()) + ")";
         return text;
     }

@@ -225,6 +225,56 @@ TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFi
     EXPECT_EQ(readWords(dir / "data/k1/h1a.hr").size(), 20u + size_t(points));
 }
 
+// A file size limit for the process while it lives: files can grow to `bytes` and no more.
+struct FileSizeLimit {
+    explicit FileSizeLimit(uintmax_t bytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
+    rlimit old{};
+};
+
+// What a finish that fails says: why, and what became of the file. A file the next start will
+// not find (its folder deleted while it was recorded) is not promised to be finished, and a
+// finish that fails after the input was lost says why as well.
+TEST_F(RecordingEngineTest, AFinishThatFailsSaysWhatFailedAndWhatBecameOfTheFile) {
+    start(rsv("A", "B", 600, 600, "k1", "k2"));
+    engine.startRecording(1);
+    box.run(0.5);
+    const int points = engine.recording(1).recordedCount();
+    const std::string count = countText(points, RU("точка"), RU("точки"), RU("точек"));
+    fs::remove_all(dir / "data/k1");
+    engine.stopRecording(1);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              toCp1251(std::string("rename \\data\\k1\\h1a.hr: ") + std::strerror(ENOENT)) + "\n" +
+                  RU("Файл \\data\\k1\\h1a.hr (") + count +
+                  RU(") не сохранен: файла больше нет в его папке (он или папка удалены во время записи)."));
+    dialogs.clear();
+
+    // The input lost, the disk full: the box of the loss says why the file is not finished.
+    engine.startRecording(2);
+    box.run(0.5);
+    const int points2 = engine.recording(2).recordedCount();
+    {
+        FileSizeLimit full(fs::file_size(dir / "data/k2/h1b.hr"));
+        engine.inputFailed(RU("Устройство default: Ошибка ввода/вывода"));
+    }
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: Ошибка ввода/вывода\n") +
+                  RU("Запись канала В остановлена. Файл \\data\\k2\\h1b.hr (") +
+                  countText(points2, RU("точка"), RU("точки"), RU("точек")) +
+                  RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
+                  toCp1251(std::string("write \\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)));
+    EXPECT_EQ(readWords(dir / "data/k2/h1b.hr").size(), size_t(20 + points2));
+    EXPECT_TRUE(engine.close());
+}
+
 // The start tone on a channel whose recording cannot start: the other channel's recording
 // gets its point from every block, the failure is said once and not tried again while the
 // tone lasts; the next tone starts the recording once it can.

@@ -66,6 +66,17 @@ TEST(EventGuard, ShowsOneErrorNamingTheFile) {
     EXPECT_EQ(dialogs.messageTexts().size(), 1u);
 }
 
+TEST(EventGuard, AFolderIsNamedAFolder) {
+    struct Case {
+        const char* operation;
+        const char* text;
+    };
+    for (const Case c : {Case{"create", "Не удалось создать файл\n\\data\\k1\n(File exists)"},
+                         Case{"create folder", "Не удалось создать папку\n\\data\\k1\n(File exists)"},
+                         Case{"list", "Не удалось прочитать папку\n\\data\\k1\n(File exists)"}})
+        EXPECT_EQ(errorText(IoError(c.operation, "\\data\\k1", "File exists")), toCp1251(c.text)) << c.operation;
+}
+
 TEST(ScriptedDialogs, AnswersFromTheQueueAndRecordsTheUnexpected) {
     ScriptedDialogs d;
     d.expectMessage(Answer::Ok);
