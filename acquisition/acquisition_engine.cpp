@@ -388,9 +388,19 @@ void AcquisitionEngine::stopRecording(int channel) {
             text = RU("Файл ") + shownPath(r.currentPath()) + RU("m уже существует. Запись сохранена в файле ") +
                    shownPath(r.currentPath()) + ".";
     } catch (const std::exception& e) {
-        // The comment did not fit (a full disk): the file keeps its points as .hr.
-        text = describe(e) + "\n" + unfinishedFileText(r);
-        kind = MessageKind::Error;
+        // The comment did not fit (a full disk): the file keeps its points as .hr. Finishes
+        // that fail alike in one block (both channels at their planned end on a full disk) or
+        // at one stop of both are said in one box, as the points that cannot be written are.
+        WriteFailure f;
+        if (const auto* io = dynamic_cast<const IoError*>(&e))
+            f.io = shownError(*io);
+        else
+            f.text = describe(e);
+        f.stopped = unfinishedFileText(r);
+        if (const std::string lost = recordingFinished(channel); !lost.empty()) f.stopped += "\n" + lost;
+        writeFailures_.push_back(std::move(f));
+        if (!collectingFailures_) reportWriteFailures();
+        return;
     }
     // One box for the end of the recording.
     const std::string lost = recordingFinished(channel);
@@ -561,8 +571,15 @@ bool AcquisitionEngine::togglePairSaving() {
 }
 
 void AcquisitionEngine::stopAllRecordings() {
+    // Finishes that fail alike (a full disk) are said in one box.
+    const bool outer = !collectingFailures_;
+    collectingFailures_ = true;
     if (isRecording(1)) stopRecording(1);
     if (isRecording(2)) stopRecording(2);
+    if (outer) {
+        collectingFailures_ = false;
+        reportWriteFailures();
+    }
 }
 
 // ---- editors and switches --------------------------------------------------------------
@@ -743,8 +760,21 @@ void AcquisitionEngine::processInputBuffer(const int16_t* frames) {
         return;
     }
 
-    processChannel(1, scans[0]);
-    processChannel(2, scans[1]);
+    // The failures of the block's points and of the recordings its points end are said in
+    // one box at its end.
+    struct Collecting {
+        bool& flag;
+        bool outer = !flag;
+        explicit Collecting(bool& f) : flag(f) { flag = true; }
+        ~Collecting() {
+            if (outer) flag = false;
+        }
+    };
+    {
+        Collecting collecting(collectingFailures_);
+        processChannel(1, scans[0]);
+        processChannel(2, scans[1]);
+    }
     reportWriteFailures();
     finishNoiseWindow();
     state_.firstBufferDone = true;

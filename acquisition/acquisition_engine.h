@@ -345,6 +345,8 @@ private:
         std::string stopped;
     };
     std::vector<WriteFailure> writeFailures_;
+    // Within a block or a stop of all recordings: failures wait for one box at its end.
+    bool collectingFailures_ = false;
     // A start by the tone failed: not tried again until the tone has ended.
     std::array<bool, 2> toneStartFailed_{false, false};
     // Sound (a carrier above the power threshold) since the power check's warning.

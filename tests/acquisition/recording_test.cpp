@@ -238,6 +238,57 @@ struct FileSizeLimit {
     rlimit old{};
 };
 
+// Finishes that fail alike are said in one box as the points that cannot be written are:
+// both channels reaching their planned end in one block on a full disk, and both stopped at
+// once (the close) on a full disk.
+TEST_F(RecordingEngineTest, FinishesThatFailAlikeGiveOneBoxNamingBothFiles) {
+    struct Case {
+        const char* what;
+        bool plannedEnd;
+    };
+    for (const Case c : {Case{"the planned end", true}, Case{"both stopped at once", false}}) {
+        SCOPED_TRACE(c.what);
+        test::TempDir folder;
+        folder.write("vk7.dat", kSettings);
+        folder.write("calibrvk", kCalibration);
+        folder.write("space/rsv.dat", rsv("A", "B", 2, 2, "k1", "k2"));  // 43 points planned
+        SimulatedBox b;
+        ScriptedDialogs shown;
+        AcquisitionEngine e{{StartFolder(folder.path()), b, shown, clock, [](int) {}}};
+        e.create(277, 29);
+        e.showStartMessages();
+        e.startRecording(1);
+        e.startRecording(2);
+        const int planned = e.recording(1).plannedCount();
+        ASSERT_EQ(e.recording(2).plannedCount(), planned);
+        while (e.recording(1).recordedCount() < planned) b.step();
+        ASSERT_EQ(e.recording(2).recordedCount(), planned);
+        const auto size = fs::file_size(folder / "data/k1/h1a.hr");
+        {
+            // Room for the last point, not for the comment.
+            FileSizeLimit full(size + 2);
+            if (c.plannedEnd)
+                b.step();
+            else
+                e.stopAllRecordings();
+        }
+        EXPECT_FALSE(e.isRecording(1));
+        EXPECT_FALSE(e.isRecording(2));
+        const int points = c.plannedEnd ? planned + 1 : planned;
+        const std::string count = countText(points, RU("точка"), RU("точки"), RU("точек"));
+        EXPECT_EQ(shown.messageTexts(),
+                  std::vector<std::string>{
+                      toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)) + "\n" +
+                      RU("Файл \\data\\k1\\h1a.hr (") + count +
+                      RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
+                      RU("Файл \\data\\k2\\h1b.hr (") + count +
+                      RU(") не удалось закончить: он будет закончен при следующем запуске программы.")});
+        for (const char* f : {"data/k1/h1a.hr", "data/k2/h1b.hr"})
+            EXPECT_EQ(readWords(folder / f).size(), size_t(20 + points)) << f;
+        EXPECT_TRUE(e.close());
+    }
+}
+
 // What a finish that fails says: why, and what became of the file. A file the next start will
 // not find (its folder deleted while it was recorded) is not promised to be finished, and a
 // finish that fails after the input was lost says why as well.
