@@ -594,7 +594,14 @@ void AcquisitionEngine::acceptRecordTime(int channel, const std::string& text) {
 
 // ---- channel pair and voltage calibration ------------------------------------------------
 
-std::string AcquisitionEngine::openCalibration() {
+bool AcquisitionEngine::refusedAfterLoss(const std::string& what) {
+    if (!inputLost_) return false;
+    message(MessageKind::Information, "", RU("Прием сигналов прекращен: ") + what);
+    return true;
+}
+
+std::optional<std::string> AcquisitionEngine::openCalibration() {
+    if (refusedAfterLoss(RU("калибровка не начата."))) return std::nullopt;
     state_.calibrationState = 1;
     const bool ab = state_.channelPairAB;
     state_.correctionEnabled = {ab, ab, !ab, !ab};
@@ -624,6 +631,8 @@ void AcquisitionEngine::connectZero() {
 }
 
 void AcquisitionEngine::startCalibrationCycle(const std::string& referenceText) {
+    // No reading would come: the box would stay on its reference for good.
+    if (refusedAfterLoss(RU("калибровка не начата."))) return;
     const double x = parseLenient(referenceText);
     if (x <= 0.1) {
         // The setup stays open in state 1: "X" still closes it, and no correction is taken
@@ -654,6 +663,8 @@ bool AcquisitionEngine::selectChannelPair(bool ab) {
 bool AcquisitionEngine::takeZeroCorrection(int physical) {
     const bool ab = state_.channelPairAB;
     if ((physical < 2) != ab) return false;
+    // The voltage last measured is no reading of the input now.
+    if (refusedAfterLoss(RU("поправка нуля не взята."))) return false;
     const int channel = physical % 2 + 1;
     state_.calibration.zeroCorrection[size_t(physical)] = -state_.measuredVolts[size_t(channel - 1)];
     return true;
@@ -709,6 +720,23 @@ void AcquisitionEngine::inputFailed(const std::string& what) {
     std::string text = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\n") + what;
     for (int ch = 1; ch <= 2; ++ch)
         if (isRecording(ch)) text += "\n" + stopAfterFailure(ch);
+    // A calibration cycle waiting for its readings would wait for ever with the box on a
+    // reference: it ends without a result, and the box goes back to pair AB.
+    if (state_.calibrationState == 2 || state_.calibrationState == 3) {
+        state_.calibrationState = 1;
+        text += "\n" + RU("Цикл калибровки прерван: калибровка не изменена.");
+        try {
+            regime_.save();  // the grid of the pair shown is kept, as at the end of a cycle
+        } catch (const std::exception& e) {
+            text += "\n" + describe(e);
+        }
+        state_.channelPairAB = true;
+        try {
+            switchChannelPair();
+        } catch (const std::exception& e) {
+            text += "\n" + describe(e);
+        }
+    }
     // Nothing shown stands for a live value any more.
     for (size_t i = 0; i < 2; ++i) {
         state_.display[i] = ChannelDisplay{};

@@ -206,9 +206,10 @@ public:
     std::string recordTimeEditText(int channel) const;
     void acceptRecordTime(int channel, const std::string& text);
 
-    // The voltage calibration's setup panel.
-    // "Калибровка": the setup (state 1); the reference voltage for its editor.
-    std::string openCalibration();
+    // The voltage calibration's setup panel. Once the input has stopped, nothing is measured:
+    // the setup, the cycle and the zero corrections are refused and the user is told why.
+    // "Калибровка": the setup (state 1); the reference voltage for its editor, or nothing.
+    std::optional<std::string> openCalibration();
     // Esc in the editor (`anyState`) or "X" (state 1 only): normal operation with pair AB;
     // false when nothing changed.
     bool leaveCalibration(bool anyState);

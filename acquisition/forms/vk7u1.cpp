@@ -403,7 +403,9 @@ void TForm1::FormCreate() {
 
 void TForm1::SpeedButton11Click() {
     if (!engine_->calibrationAllowed()) return;
-    Edit3->setText(toQString(engine_->openCalibration()));
+    const std::optional<std::string> reference = engine_->openCalibration();
+    if (!reference) return;  // the engine has said why
+    Edit3->setText(toQString(*reference));
     Label3->setVisible(false);
     Label7->setVisible(false);
     Edit3->setVisible(true);

@@ -613,6 +613,48 @@ TEST_F(EngineTest, ALostDeviceStopsEveryRecordingAtOnceAndSaysSoInOneBox) {
     ASSERT_TRUE(engine.close());
 }
 
+// Once the input is lost nothing is measured: the zero corrections would be taken from the
+// last voltage shown, and a cycle would wait for ever with the box on its reference. Each is
+// refused and says why; a cycle running at the loss ends without a result, the box back on
+// pair AB; calibrvk keeps what it had.
+TEST_F(EngineTest, AfterALostInputTheCalibrationMeasuresNothingAndSavesNothing) {
+    installFiles();
+    box.setDetector(0, DetectorScript{0.02, {}});
+    box.setDetector(1, DetectorScript{0.05, {}});
+    start();
+    ASSERT_TRUE(engine.openCalibration());
+    engine.startCalibrationCycle("1.0");
+    box.run(0.2);
+    ASSERT_EQ(engine.state().calibrationState, 2);
+    ASSERT_NE(engine.state().measuredVolts[0], 0.0);
+    hooks.commands.clear();
+
+    engine.inputFailed(RU("Устройство default: Ошибка ввода/вывода"));
+    EXPECT_EQ(engine.state().calibrationState, 1);
+    EXPECT_EQ(hooks.commands, std::vector<uint8_t>{0}) << "the box back on pair AB";
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.messageTexts()[0],
+              RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: Ошибка ввода/вывода\n") +
+                  RU("Цикл калибровки прерван: калибровка не изменена."));
+    dialogs.clear();
+    hooks.commands.clear();
+
+    EXPECT_FALSE(engine.takeZeroCorrection(0));
+    EXPECT_FALSE(engine.takeZeroCorrection(1));
+    engine.startCalibrationCycle("1.0");
+    EXPECT_EQ(engine.state().calibrationState, 1);
+    EXPECT_TRUE(hooks.commands.empty()) << "no reference connected";
+    EXPECT_TRUE(engine.leaveCalibration(false));
+    EXPECT_FALSE(engine.openCalibration());
+    EXPECT_EQ(engine.state().calibrationState, 0);
+    EXPECT_EQ(dialogs.messageTexts(), (std::vector<std::string>{RU("Прием сигналов прекращен: поправка нуля не взята."),
+                                                                RU("Прием сигналов прекращен: поправка нуля не взята."),
+                                                                RU("Прием сигналов прекращен: калибровка не начата."),
+                                                                RU("Прием сигналов прекращен: калибровка не начата.")}));
+    ASSERT_TRUE(engine.close());
+    EXPECT_EQ(file("calibrvk"), kInstalledCalibration);
+}
+
 TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
     const std::string lost = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: No such device");
     const std::string noSound = RU("Звуковая карта не дает сигнала\nУстройство default: нет звука более 2 с");
