@@ -179,7 +179,20 @@ void AcquisitionEngine::writeSettingsFiles() {
 }
 
 void AcquisitionEngine::startSoundInput() {
-    inputError_ = env_.input.open(state_.settings.inputSampleRate, *this);
+    // A rate no sound card runs at is damage in vk7.dat: opened at it, the input would give
+    // a block in minutes or never, and the device may spin.
+    const int32_t rate = state_.settings.inputSampleRate;
+    if (!usableInputRate(rate)) {
+        inputError_ = SoundOpenError::PrepareFailed;
+        inputOpen_ = false;
+        message(MessageKind::Error, "",
+                RU("Неверная частота ввода в строке 1 файла ") +
+                    shownPath(settingsFilePath(env_.start, kProgramSettingsFile)) + ": " + intText(rate) +
+                    RU(" Гц (звуковая карта работает на частотах от ") + intText(kMinInputRate) + RU(" до ") +
+                    intText(kMaxInputRate) + RU(" Гц).\nПрием сигналов не начат."));
+        return;
+    }
+    inputError_ = env_.input.open(rate, *this);
     inputOpen_ = inputError_ == SoundOpenError::None;
     lostSeen_ = env_.input.lostBlocks();
     state_.inputHow = env_.input.openedHow();
@@ -347,6 +360,22 @@ bool AcquisitionEngine::startRecording(int channel) {
         return false;
     }
     const size_t i = size_t(channel - 1);
+    // A settings file that lost its lines: a record time of 0 would give a file of one
+    // point, a folder name that is empty or no name would send the file into data\ itself or
+    // into a folder nobody finds.
+    std::string refused;
+    if (state_.settings.recordTimeSec[i] == 0) refused += RU("Время записи канала ") + channelLetter(channel) + RU(" равно 0.\n");
+    const std::string& folder = state_.regime.dataFolder[i];
+    if (!usableDataFolderName(folder)) {
+        std::string shown;
+        for (char c : folder) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+        refused += RU("Недопустимое имя папки: \"") + shown + "\"\n";
+    }
+    if (!refused.empty()) {
+        message(MessageKind::Warning, "",
+                refused + RU("Запись канала ") + channelLetter(channel) + RU(" не начата."));
+        return false;
+    }
     RecordingPlan plan;
     plan.folder = regime_.dataFolderPath(channel);
     plan.letter = state_.channelPairAB ? (channel == 1 ? 'a' : 'b') : (channel == 1 ? 'c' : 'd');
@@ -366,7 +395,8 @@ void AcquisitionEngine::startByTone(int channel) {
     const size_t i = size_t(channel - 1);
     if (toneStartFailed_[i]) return;
     try {
-        startRecording(channel);
+        // A refusal has been said; like a failure, once per tone.
+        if (!startRecording(channel)) toneStartFailed_[i] = true;
     } catch (const std::exception& e) {
         // Said once; the tone, which lasts for many blocks, does not try again until it has
         // ended, and the block goes on for the other channel.
@@ -380,6 +410,15 @@ void AcquisitionEngine::stopRecording(int channel) {
     const size_t i = size_t(channel - 1);
     ChannelRecording& r = recordings_[i];
     if (!r.recording()) return;
+    // A file without a point is no recording (F10 and the stop within one block, or no
+    // input at all): it goes, and the user is told why there is no file.
+    if (r.recordedCount() == 0) {
+        removeEmptyRecording(r);
+        std::string text = RU("Запись канала ") + channelLetter(channel) + RU(" остановлена: не записано ни одной точки.");
+        if (const std::string lost = recordingFinished(channel); !lost.empty()) text += " " + lost + ".";
+        message(MessageKind::Information, "", text);
+        return;
+    }
     std::string text;
     MessageKind kind = MessageKind::Warning;
     try {

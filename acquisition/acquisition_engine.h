@@ -176,10 +176,13 @@ public:
     IoError shownError(const IoError& io) const;
 
     // F10 / F11 and the start tone; a channel that records already goes on (true). While the
-    // calibration's setup is open or after the input stopped, nothing starts and the user is
-    // told why (false). Throws IoError when the file cannot be created (nothing records then).
+    // calibration's setup is open, after the input stopped, with a record time of 0 or a data
+    // folder name that no recording can go to, nothing starts and the user is told why
+    // (false). Throws IoError when the file cannot be created (nothing records then).
     bool startRecording(int channel);
-    // The stop buttons and the planned count: the file gets its comment and its .hrm name.
+    // The stop buttons and the planned count: the file gets its comment and its .hrm name; a
+    // file without a point is removed. A finish that fails is said in one box with the other
+    // failures alike of the same block or of stopAllRecordings().
     void stopRecording(int channel);
     void stopAllRecordings();
     bool isRecording(int channel) const;

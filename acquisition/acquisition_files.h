@@ -16,6 +16,10 @@ inline constexpr const char* kProgramSettingsFile = "vk7.dat";
 inline constexpr const char* kVoltageCalibrationFile = "calibrvk";
 inline constexpr size_t kSettingsLineLength = 32;
 inline constexpr int kDefaultInputRate = 44100;
+// The input rates sound cards run at; vk7.dat line 1 outside them is damage.
+inline constexpr int kMinInputRate = 8000;
+inline constexpr int kMaxInputRate = 192000;
+inline constexpr bool usableInputRate(int32_t rate) { return rate >= kMinInputRate && rate <= kMaxInputRate; }
 
 // vk7.dat, 8 lines.
 struct ProgramSettings {

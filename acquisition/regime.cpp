@@ -31,13 +31,18 @@ std::string channelValueText(double r) { return fixedText(r, 7, 2); }
 
 bool isDictionaryRow(int row) { return regimeDictionary(row) != nullptr; }
 
-// A data folder name: one plain name below data, at most 16 characters.
-bool validFolderName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("/\\") == std::string::npos;
-}
-
 }  // namespace
+
+bool usableDataFolderName(const std::string& name) {
+    if (name.empty() || name.size() > kDataFolderLength || name == "." || name == "..") return false;
+    // A control character (a line end among them) would not come back from rsv.dat as it was
+    // written, and the byte 0x98 is no character of the code page.
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || u == 0x98 || c == '/' || c == '\\') return false;
+    }
+    return true;
+}
 
 const char* regimeDictionary(int row) {
     switch (row) {
@@ -275,7 +280,7 @@ RegimeEditor::PopupView RegimeEditor::click(int row, int channel) {
             // recordings go to: a longer name would be kept cut, and a name the code page
             // cannot write would come back as another, each a new folder nobody looks in.
             const std::string name = textFromPath(it->path().filename());
-            if (name.size() <= kDataFolderLength && pathFromText(name) == it->path().filename()) v.items.push_back(name);
+            if (usableDataFolderName(name) && pathFromText(name) == it->path().filename()) v.items.push_back(name);
         }
         std::sort(v.items.begin(), v.items.end());
     }
@@ -317,7 +322,7 @@ void RegimeEditor::listChosen(int row, int channel, int index, const std::string
         env_.regime.parameters[c][size_t(row - 1)] = static_cast<int16_t>(std::clamp(index + 1, 0, 32767));
         env_.regime.cells[size_t(row)][c] = text;
     } else if (row == regime_row::Folder) {
-        if (!validFolderName(text) || text.size() > kDataFolderLength) {
+        if (!usableDataFolderName(text)) {
             env_.dialogs.warning(RU("Недопустимое имя папки: ") + text);
             return;
         }
@@ -335,7 +340,7 @@ void RegimeEditor::listEnter(int row, int channel, const std::string& typed) {
     }
     if (row == regime_row::Folder) {
         const std::string name = cutText(lowerCp1251(typed), kDataFolderLength);
-        if (!validFolderName(name)) {
+        if (!usableDataFolderName(name)) {
             env_.dialogs.warning(RU("Недопустимое имя папки: ") + typed);
             return;
         }

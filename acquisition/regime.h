@@ -32,6 +32,10 @@ inline constexpr int Method = 0, Detector = 1, Gas = 3, Column = 4, Temperature 
                      Folder = 15;
 }
 
+// Whether a data folder's name is one that recordings may go to: one plain name below data
+// of 1 to 16 characters of the code page, without a control character.
+bool usableDataFolderName(const std::string& name);
+
 // The dictionary that a grid row chooses from, or nullptr for a row of plain numbers.
 const char* regimeDictionary(int row);
 

@@ -43,6 +43,9 @@ const std::string kInstalledCalibration =
     "7\r\n 1.00000000000000E+0000\r\n 0.00000000000000E+0000\r\n 6.66666666666667E-0002\r\n-3.33333333333333E-0001\r\n"
     " 6.66666666666667E-0002\r\n-3.33333333333333E-0001\r\n 0.00000000000000E+0000\r\n 0.00000000000000E+0000\r\n"
     " 0.00000000000000E+0000\r\n 0.00000000000000E+0000\r\n";
+// rsv.dat of pair AB: the channels' names, record times and data folders.
+const std::string kChannelSettings =
+    "0\r\nA\r\nB\r\n1800\r\n1800\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n\r\n\r\n1\r\n1\r\n\r\n\r\nkanal1\r\nkanal2\r\n";
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -52,6 +55,7 @@ protected:
                       const std::string& calibration = kInstalledCalibration) {
         dir.write("vk7.dat", settings);
         dir.write("calibrvk", calibration);
+        dir.write("space/rsv.dat", kChannelSettings);
     }
     void start() {
         engine.create(277, 29);
@@ -70,6 +74,7 @@ protected:
 
 TEST_F(EngineTest, StartOpensTheInputAtTheFileRateAndCloseWritesBothFilesBack) {
     installFiles("48000\r\n48000\r\nA\r\nB\r\n600\r\n600\r\n 23.437500000000\r\n0\r\n");
+    fs::remove(dir / "space/rsv.dat");  // the record times are those of vk7.dat
     engine.create(277, 29);
     EXPECT_TRUE(box.isOpen());
     EXPECT_EQ(box.rate(), 48000);
@@ -558,12 +563,8 @@ TEST_F(EngineTest, BlocksLostDuringARecordingAreCountedAndReportedOnceAtItsEnd) 
     EXPECT_FALSE(outstandingAtMessage);
 }
 
-const std::string kChannelSettings =
-    "0\r\nA\r\nB\r\n1800\r\n1800\r\n\r\n\r\n\r\n\r\n0\r\n0\r\n\r\n\r\n1\r\n1\r\n\r\n\r\nkanal1\r\nkanal2\r\n";
-
 TEST_F(EngineTest, ALostDeviceStopsEveryRecordingAtOnceAndSaysSoInOneBox) {
     installFiles();
-    dir.write("space/rsv.dat", kChannelSettings);
     box.setDetector(0, DetectorScript{0.02, {}});
     box.setDetector(1, DetectorScript{0.01, {}});
     start();
@@ -655,6 +656,32 @@ TEST_F(EngineTest, AfterALostInputTheCalibrationMeasuresNothingAndSavesNothing) 
     EXPECT_EQ(file("calibrvk"), kInstalledCalibration);
 }
 
+// vk7.dat whose input rate no sound card runs at: the input is not opened at it (it would
+// give no block, or one in minutes), the box says what is wrong and where, and the file is
+// written back as it was.
+TEST_F(EngineTest, AnInputRateNoSoundCardRunsAtIsSaidNamingVk7Dat) {
+    for (const int rate : {1, 7999, 192001, 2000000000}) {
+        SCOPED_TRACE(rate);
+        test::TempDir folder;
+        const std::string settings = intText(rate) + "\r\n" + intText(rate) + "\r\nA\r\nB\r\n1800\r\n1800\r\n 21.533203125000\r\n1\r\n";
+        folder.write("vk7.dat", settings);
+        folder.write("calibrvk", kInstalledCalibration);
+        SimulatedBox b;
+        ScriptedDialogs shown;
+        Hooks h;
+        AcquisitionEngine e({StartFolder(folder.path()), b, shown, clock, nullptr}, &h);
+        e.create(277, 29);
+        e.showStartMessages();
+        EXPECT_FALSE(b.isOpen());
+        EXPECT_EQ(shown.messageTexts(),
+                  std::vector<std::string>{RU("Неверная частота ввода в строке 1 файла \\vk7.dat: ") + intText(rate) +
+                                           RU(" Гц (звуковая карта работает на частотах от 8000 до 192000 Гц).\n"
+                                              "Прием сигналов не начат.")});
+        EXPECT_TRUE(e.close());
+        EXPECT_EQ(readFileBytes(folder / "vk7.dat"), settings);
+    }
+}
+
 TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
     const std::string lost = RU("Звуковая карта перестала давать сигнал: прием сигналов прекращен.\nУстройство default: No such device");
     const std::string noSound = RU("Звуковая карта не дает сигнала\nУстройство default: нет звука более 2 с");
@@ -667,6 +694,7 @@ TEST_F(EngineTest, OneCauseGetsOneBoxAndBoxesComeOneAtATime) {
         explicit Program(const Clock& clock) : engine({StartFolder(folder.path()), box, dialogs, clock, nullptr}) {
             folder.write("vk7.dat", kInstalledSettings);
             folder.write("calibrvk", kInstalledCalibration);
+            folder.write("space/rsv.dat", kChannelSettings);
         }
         void failed() { engine.inputFailed(RU("Устройство default: No such device")); }
         void stalled() { engine.inputStalled(RU("Устройство default: нет звука более 2 с")); }

@@ -92,6 +92,7 @@ TEST_F(RecordingEngineTest, TheNextNumberPassesEveryExistingFileAndNothingIsOver
     EXPECT_EQ(engine.recording(2).fileName(), "h12b.hr");
     EXPECT_EQ(readFileBytes(dir / "data/k1/h12a.hr"), "x");
     // A folder that does not exist yet is created in lower case.
+    box.step();
     engine.stopRecording(2);
     engine.state().regime.dataFolder[1] = "Neu";
     engine.startRecording(2);
@@ -324,6 +325,51 @@ TEST_F(RecordingEngineTest, AFinishThatFailsSaysWhatFailedAndWhatBecameOfTheFile
                   toCp1251(std::string("write \\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)));
     EXPECT_EQ(readWords(dir / "data/k2/h1b.hr").size(), size_t(20 + points2));
     EXPECT_TRUE(engine.close());
+}
+
+// A settings file that lost its lines (one line left, or junk) gives a record time of 0 and
+// no folder: F10 records nothing, anywhere, and says why; so does a folder name no recording
+// can go to. The start tone says it once per tone.
+TEST_F(RecordingEngineTest, ARecordTimeOf0OrAnUnusableFolderIsRefusedAtTheStart) {
+    const std::string refused = RU("Запись канала А не начата.");
+    const std::string noTime = RU("Время записи канала А равно 0.\n");
+    struct Case {
+        const char* what;
+        std::string channelSettings;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"one line", "0\r\n", noTime + RU("Недопустимое имя папки: \"\"\n") + refused},
+        {"junk", "\x01\xff\r\n%%%\r\n", noTime + RU("Недопустимое имя папки: \"\"\n") + refused},
+        {"a record time of 0", rsv("A", "B", 0, 600, "k1", "k2"), noTime + refused},
+        {"a control character", rsv("A", "B", 600, 600, "k\x01" "1", "k2"), RU("Недопустимое имя папки: \"k?1\"\n") + refused},
+        {"a tab", rsv("A", "B", 600, 600, "k\t1", "k2"), RU("Недопустимое имя папки: \"k?1\"\n") + refused},
+        {"no character of the code page", rsv("A", "B", 600, 600, "k\x98", "k2"),
+         RU("Недопустимое имя папки: \"") + "k\x98" + "\"\n" + refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir folder;
+        folder.write("vk7.dat", kSettings);
+        folder.write("calibrvk", kCalibration);
+        folder.write("space/rsv.dat", c.channelSettings);
+        SimulatedBox b;
+        b.addStartTone(0, 1.0, 2.0);
+        ScriptedDialogs shown;
+        AcquisitionEngine e{{StartFolder(folder.path()), b, shown, clock, [](int) {}}};
+        e.create(277, 29);
+        e.showStartMessages();
+        EXPECT_FALSE(e.startRecording(1));
+        EXPECT_FALSE(e.isRecording(1));
+        EXPECT_EQ(shown.messageTexts(), std::vector<std::string>{c.text});
+        b.run(3.0);
+        EXPECT_FALSE(e.isRecording(1));
+        EXPECT_EQ(shown.messageTexts(), std::vector<std::string>(2, c.text)) << "once for the tone";
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(folder / "data", ec))
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+        EXPECT_TRUE(e.close());
+    }
 }
 
 // The start tone on a channel whose recording cannot start: the other channel's recording
