@@ -175,6 +175,7 @@ void BM_RecordingTenMinutesTwoChannels(benchmark::State& state) {
         engine.create(277, 29);
         engine.showStartMessages();
         engine.state().settings.recordTimeSec = {660, 660};
+        engine.state().regime.dataFolder = {"k1", "k2"};
         engine.startRecording(1);
         engine.startRecording(2);
         std::array<std::vector<int16_t>, 2> sent;

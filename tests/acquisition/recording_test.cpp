@@ -100,6 +100,22 @@ TEST_F(RecordingEngineTest, TheNextNumberPassesEveryExistingFileAndNothingIsOver
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
+// F10 and the stop before the first block (or with no input at all): a file without a point
+// is no chromatogram, so none is left behind, and the user is told why there is no file.
+TEST_F(RecordingEngineTest, ARecordingStoppedBeforeItsFirstPointLeavesNoFile) {
+    start(rsv("A", "B", 600, 600, "k1", "k2"));
+    ASSERT_TRUE(engine.startRecording(1));
+    engine.stopRecording(1);
+    EXPECT_FALSE(engine.isRecording(1));
+    EXPECT_TRUE(fs::is_empty(dir / "data/k1"));
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Запись канала А остановлена: не записано ни одной точки.")});
+    engine.startRecording(1);
+    EXPECT_EQ(engine.recording(1).fileName(), "h1a.hr");
+    box.step();
+    engine.stopRecording(1);
+    EXPECT_TRUE(fs::exists(dir / "data/k1/h1a.hrm"));
+}
+
 // Two virtual minutes at 21.533 points per second: 2584 planned, 2585 written, then the
 // comment, the last word 0 and the .hrm name; the processing program reads it back.
 TEST_F(RecordingEngineTest, ARecordingRunsToItsPlannedCountAndReadsBackInTheProcessingProgram) {
