@@ -94,27 +94,7 @@ bool writeAllAt(int fd, const std::string& bytes, off_t offset) {
 
 off_t pointsEnd(int32_t points) { return off_t(2 * kHeaderWords) + 2 * off_t(points); }
 
-bool existsNoCase(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    return fs::exists(findNoCase(folder, name), ec);
-}
-
 }  // namespace
-
-bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (existsNoCase(to.parent_path(), textFromPath(to.filename()))) return false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    const int e = errno;
-    if (e == EEXIST) return false;
-    if (e != EINVAL && e != ENOSYS) throw IoError("rename", pathForMessage(from), errnoText(e));
-    // A file system without the no-replace rename: a hard link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        throw IoError("rename", pathForMessage(from), errnoText(errno));
-    }
-    ::unlink(from.c_str());
-    return true;
-}
 
 void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std::string& comment) {
     std::string tail;
@@ -189,7 +169,7 @@ void ChannelRecording::start(const RecordingPlan& plan) {
         recordedCount_ = 0;
         return;
     }
-    throw IoError("create", pathForMessage(plan.folder), "no free file name");
+    throw IoError("number", pathForMessage(plan.folder), "свободных номеров не осталось");
 }
 
 void ChannelRecording::writePoint(int16_t point) {
@@ -225,7 +205,7 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     const fs::path finished = plan_.folder / (fileName_ + "m");
     bool renamed = false;
     try {
-        renamed = renameWithoutReplacing(path_, finished);
+        renamed = renameNoReplace(path_, finished);
     } catch (...) {
         ::close(fd);
         throw;
