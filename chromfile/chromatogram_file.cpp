@@ -14,11 +14,13 @@
 namespace vk7 {
 
 InvalidChromatogram::InvalidChromatogram(fs::path file, std::string reason)
-    : std::runtime_error("not a chromatogram: " + file.string()), file_(std::move(file)), reason_(std::move(reason)) {}
+    : RefusedFile(std::move(file), RU("Файл "), RU(" не является хроматограммой:") + "\n" + reason),
+      reason_(std::move(reason)) {}
 
-std::string InvalidChromatogram::messageText() const {
-    return RU("Файл ") + textFromPath(file_) + RU(" не является хроматограммой:") + "\n" + reason_;
-}
+ChromatogramChanged::ChromatogramChanged(fs::path file)
+    : RefusedFile(std::move(file), RU("Файл "),
+                  RU(" изменился на диске после того, как был прочитан: в него ничего не записано.") + "\n" +
+                      RU("Прочитайте файл снова, чтобы увидеть, что он содержит теперь.")) {}
 
 namespace {
 
@@ -93,7 +95,7 @@ HeaderAndTail readHeaderAndTail(const ReadOnlyFile& in, const fs::path& file) {
     f.tail.resize(size_t(c) + 3 * size_t(p) + 1);
     const uint64_t tailStart = uint64_t(f.wordCount) - f.tail.size();
     if (readWordsAt(in, tailStart, f.tail.data(), f.tail.size()) != f.tail.size())
-        throw IoError("read", pathForMessage(file), "the file became shorter while it was read");
+        throw IoError("read", pathForMessage(file), "файл стал короче, пока его читали");
     return f;
 }
 

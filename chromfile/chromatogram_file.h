@@ -50,18 +50,24 @@ struct StoredPeak {
 };
 
 // A file that does not hold a consistent chromatogram. `reason` is a Russian
-// (Windows-1251) sentence for the user.
-class InvalidChromatogram : public std::runtime_error {
+// (Windows-1251) sentence for the user; the box says "Файл <name> не является
+// хроматограммой:" + reason.
+class InvalidChromatogram : public RefusedFile {
 public:
     InvalidChromatogram(fs::path file, std::string reason);
-    const fs::path& file() const { return file_; }
     const std::string& reason() const { return reason_; }
-    // "Файл <name> не является хроматограммой:" + reason, for an information box.
-    std::string messageText() const;
+    // The box's text with the file named as it is given.
+    std::string messageText() const { return messageWith(textFromPath(file())); }
 
 private:
-    fs::path file_;
     std::string reason_;
+};
+
+// An open chromatogram that is no longer the file that was read (replaced, cut or changed
+// on disk since): nothing is written into it. The box says so and asks to read it again.
+class ChromatogramChanged : public RefusedFile {
+public:
+    explicit ChromatogramChanged(fs::path file);
 };
 
 // The words of a file with its sections, checked for consistency (files of 4 GiB or more are
@@ -215,7 +221,7 @@ void averageFileBlocks(const ReadOnlyFile& in, const fs::path& file, int width, 
     for (uint64_t at = 0; at < endWord;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kBufferWords, endWord - at));
         if (readWordsAt(in, at, buffer.get(), want) != want)
-            throw IoError("read", pathForMessage(file), "the file became shorter while it was read");
+            throw IoError("read", pathForMessage(file), "файл стал короче, пока его читали");
         for (size_t b = 0; b < want; b += kBlockWords)
             AveragePointsBlock(std::span<const int16_t>(buffer.get() + b, std::min<size_t>(kBlockWords, want - b)),
                                state, width, lastPoint, consumer);
