@@ -717,7 +717,7 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::saveCommentText(const std::string& text) {
     if (state_.ProgramMode == ModeNone) return;
-    state_.Chrom.CommentText = SaveComment(state_.openFilePath(), text);
+    state_.Chrom.CommentText = SaveComment(state_.openFilePath(), text, &state_.Chrom.Identity);
     Edit2->setText(toQString(state_.Chrom.CommentText));
     const bool hadFocus = Edit2->hasFocus() || focusWidget() == Edit2;
     Edit2->setEnabled(false);
