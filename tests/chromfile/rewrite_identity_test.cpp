@@ -29,6 +29,9 @@ ChromatogramFixture chromatogram(int samples, const std::string& comment) {
     return f;
 }
 
+// The file's digest: a failure names two numbers, not two recordings.
+size_t digest(const fs::path& file) { return std::hash<std::string>{}(readFileBytes(file)); }
+
 ReadResult readOpen(const fs::path& file) {
     ReadRequest request;
     request.AveragingMs = 200;
@@ -109,26 +112,26 @@ TEST(OpenChromatogramRewrite, WritesOnlyTheFileAsReadWhereItLives) {
             }
             OpenChromatogram chrom = readOpen(opened).Chrom;
             c.meanwhile(dir, opened, real);
-            const std::string before = readFileBytes(real);
+            const size_t before = digest(real);
             const auto modeBefore = fs::status(real).permissions();
 
             switch (c.outcome) {
                 case Outcome::Written: {
                     writer.write(opened, chrom);
-                    EXPECT_NE(readFileBytes(real), before);
+                    EXPECT_NE(digest(real), before);
                     EXPECT_EQ(readOpen(real).Chrom.CommentText, std::string(writer.name) == "markup" ? "as read" : "typed");
                     EXPECT_EQ(fs::is_symlink(opened), c.openedThroughLink) << "the link stays a link";
                     EXPECT_EQ(fs::status(real).permissions(), modeBefore);
                     // The identity kept follows the program's own write: a second write goes ahead.
-                    const std::string once = readFileBytes(real);
+                    const size_t once = digest(real);
                     EXPECT_NO_THROW(SaveComment(opened, "again", &chrom.Identity));
                     EXPECT_EQ(readOpen(real).Chrom.CommentText, "again");
-                    EXPECT_NE(readFileBytes(real), once);
+                    EXPECT_NE(digest(real), once);
                     break;
                 }
                 case Outcome::Changed:
                     EXPECT_THROW(writer.write(opened, chrom), ChromatogramChanged);
-                    EXPECT_EQ(readFileBytes(real), before);
+                    EXPECT_EQ(digest(real), before);
                     break;
                 case Outcome::ReadOnly:
                     try {
@@ -139,7 +142,7 @@ TEST(OpenChromatogramRewrite, WritesOnlyTheFileAsReadWhereItLives) {
                         EXPECT_EQ(fs::path(e.path()), real);
                         EXPECT_EQ(e.detail(), "файл только для чтения");
                     }
-                    EXPECT_EQ(readFileBytes(real), before);
+                    EXPECT_EQ(digest(real), before);
                     EXPECT_EQ(fs::status(real).permissions(), modeBefore);
                     break;
             }
