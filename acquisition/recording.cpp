@@ -23,7 +23,7 @@ namespace vk7 {
 
 namespace {
 
-std::string errnoText(int e) { return std::strerror(e); }
+std::string errnoText(int e) { return systemReason(e); }
 
 void putWord(std::string& bytes, int16_t w) {
     const auto u = static_cast<uint16_t>(w);

@@ -23,7 +23,7 @@ namespace vk7 {
 
 namespace {
 
-std::string errnoText(int e) { return std::strerror(e); }
+std::string errnoText(int e) { return systemReason(e); }
 
 // The longest comment a recording writes: "dd.mm.yyyy HH:MM " and a name, within 128.
 constexpr int kLongestComment = 128;

@@ -217,7 +217,7 @@ TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFi
     const std::string count = countText(points, RU("точка"), RU("точки"), RU("точек"));
     // The files as the program writes its paths, never as the machine does.
     EXPECT_EQ(text.find(textFromPath(dir.path())), std::string::npos) << text;
-    EXPECT_EQ(text, toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)) + "\n" +
+    EXPECT_EQ(text, toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + systemReason(EFBIG)) + "\n" +
                         RU("Запись канала А остановлена. Файл \\data\\k1\\h1a.hr (") + count +
                         RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
                         RU("Запись канала В остановлена. Файл \\data\\k2\\h1b.hr (") + count +
