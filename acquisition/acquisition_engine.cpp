@@ -105,14 +105,7 @@ bool AcquisitionEngine::OwnBoxes::printSetup(Printer& printer) {
     return shown([&](Dialogs& d) { return d.printSetup(printer); });
 }
 
-std::string AcquisitionEngine::shownPath(const fs::path& path) const {
-    const fs::path relative = path.lexically_normal().lexically_relative(env_.start.root().lexically_normal());
-    if (relative.empty() || *relative.begin() == "..") return textFromPath(path);
-    std::string text;
-    for (const fs::path& name : relative)
-        if (name != ".") text += "\\" + textFromPath(name);
-    return text.empty() ? "\\" : text;
-}
+std::string AcquisitionEngine::shownPath(const fs::path& path) const { return vk7::shownPath(env_.start.root(), path); }
 
 IoError AcquisitionEngine::shownError(const IoError& io) const {
     return IoError(io.operation(), toUtf8(shownPath(fs::path(io.path()))), io.detail());

@@ -23,7 +23,7 @@ namespace vk7 {
 
 namespace {
 
-std::string errnoText(int e) { return std::strerror(e); }
+std::string errnoText(int e) { return systemReason(e); }
 
 void putWord(std::string& bytes, int16_t w) {
     const auto u = static_cast<uint16_t>(w);
@@ -101,27 +101,7 @@ bool namesOpenFile(const fs::path& path, int fd) {
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-bool existsNoCase(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    return fs::exists(findNoCase(folder, name), ec);
-}
-
 }  // namespace
-
-bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (existsNoCase(to.parent_path(), textFromPath(to.filename()))) return false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    const int e = errno;
-    if (e == EEXIST) return false;
-    if (e != EINVAL && e != ENOSYS) throw IoError("rename", pathForMessage(from), errnoText(e));
-    // A file system without the no-replace rename: a hard link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        throw IoError("rename", pathForMessage(from), errnoText(errno));
-    }
-    ::unlink(from.c_str());
-    return true;
-}
 
 void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std::string& comment) {
     std::string tail;
@@ -206,7 +186,7 @@ void ChannelRecording::start(const RecordingPlan& plan) {
         recordedCount_ = 0;
         return;
     }
-    throw IoError("create", pathForMessage(path), "no free file name");
+    throw IoError("number", pathForMessage(plan.folder), "свободных номеров не осталось");
 }
 
 void ChannelRecording::writePoint(int16_t point) {
@@ -247,7 +227,7 @@ ChannelRecording::Finished ChannelRecording::finish(const LocalDateTime& at) {
     const fs::path finished = plan_.folder / (fileName_ + "m");
     bool renamed = false;
     try {
-        renamed = renameWithoutReplacing(path_, finished);
+        renamed = renameNoReplace(path_, finished);
     } catch (...) {
         failed();
         throw;

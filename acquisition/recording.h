@@ -51,9 +51,6 @@ int32_t plannedPointCount(uint16_t recordTimeSec, double pointsPerSecond);
 // point. On a failure the file is cut back to its points, w14 0, and IoError (naming `path`)
 // is thrown.
 void appendRecordingTail(int fd, const fs::path& path, int32_t points, const std::string& comment);
-// Renames `from` to `to` without ever replacing a file: false when `to` exists (in any case).
-// Throws IoError on another failure.
-bool renameWithoutReplacing(const fs::path& from, const fs::path& to);
 
 // One channel's recording. Not copyable: it owns the open file.
 class ChannelRecording {

@@ -23,7 +23,7 @@ namespace vk7 {
 
 namespace {
 
-std::string errnoText(int e) { return std::strerror(e); }
+std::string errnoText(int e) { return systemReason(e); }
 
 // The longest comment a recording writes: "dd.mm.yyyy HH:MM " and a name, within 128.
 constexpr int kLongestComment = 128;
@@ -174,12 +174,12 @@ InterruptedRecording finishOne(const fs::path& folder, const std::string& name, 
             r.finished = existing;
             return r;
         }
-        bool renamed = renameWithoutReplacing(r.file, target);
+        bool renamed = renameNoReplace(r.file, target);
         for (int attempt = 0; attempt < 100 && !renamed; ++attempt) {
             target = folder / ("h" + intText(NextChromatogramNumber(folder, letter)) + letter + ".hrm");
-            renamed = renameWithoutReplacing(r.file, target);
+            renamed = renameNoReplace(r.file, target);
         }
-        if (!renamed) throw IoError("rename", pathForMessage(r.file), "no free file name");
+        if (!renamed) throw IoError("rename", pathForMessage(r.file), "свободных номеров не осталось");
         syncFolder(folder);
         r.finished = target;
     } catch (const std::exception& e) {

@@ -14,11 +14,13 @@
 namespace vk7 {
 
 InvalidChromatogram::InvalidChromatogram(fs::path file, std::string reason)
-    : std::runtime_error("not a chromatogram: " + file.string()), file_(std::move(file)), reason_(std::move(reason)) {}
+    : RefusedFile(std::move(file), RU("Файл "), RU(" не является хроматограммой:") + "\n" + reason),
+      reason_(std::move(reason)) {}
 
-std::string InvalidChromatogram::messageText() const {
-    return RU("Файл ") + textFromPath(file_) + RU(" не является хроматограммой:") + "\n" + reason_;
-}
+ChromatogramChanged::ChromatogramChanged(fs::path file)
+    : RefusedFile(std::move(file), RU("Файл "),
+                  RU(" изменился на диске после того, как был прочитан: в него ничего не записано.") + "\n" +
+                      RU("Прочитайте файл снова, чтобы увидеть, что он содержит теперь.")) {}
 
 namespace {
 
@@ -93,7 +95,7 @@ HeaderAndTail readHeaderAndTail(const ReadOnlyFile& in, const fs::path& file) {
     f.tail.resize(size_t(c) + 3 * size_t(p) + 1);
     const uint64_t tailStart = uint64_t(f.wordCount) - f.tail.size();
     if (readWordsAt(in, tailStart, f.tail.data(), f.tail.size()) != f.tail.size())
-        throw IoError("read", pathForMessage(file), "the file became shorter while it was read");
+        throw IoError("read", pathForMessage(file), "файл стал короче, пока его читали");
     return f;
 }
 
@@ -107,8 +109,9 @@ std::string commentFromWords(const int16_t* words, int length) {
 
 }  // namespace
 
-ChromatogramWords readChromatogramWords(const fs::path& file) {
+ChromatogramWords readChromatogramWords(const fs::path& file, const FileIdentity* readAs) {
     const ReadOnlyFile in(file);
+    if (readAs && in.identity() != *readAs) throw ChromatogramChanged(file);
     if (in.size() >= kMaxFileBytes) throw InvalidChromatogram(file, layoutProblem(in.size(), 0, 0));
     ChromatogramWords f{readAllWords(in)};
     const int c = f.words.size() >= size_t(kHeaderWords) ? f.header(hw::CommentLength) : 0;
@@ -118,8 +121,12 @@ ChromatogramWords readChromatogramWords(const fs::path& file) {
     return f;
 }
 
-void writeChromatogramWords(const fs::path& file, std::span<const int16_t> words) {
-    safeRewrite(file, wordsToBytes(words));
+void writeChromatogramWords(const fs::path& file, std::span<const int16_t> words, FileIdentity* identity) {
+    PendingRewrite rewrite(file, wordsToBytes(words));
+    // Still the file read, also after the temporary was written.
+    if (identity && fileIdentity(rewrite.target()) != *identity) throw ChromatogramChanged(file);
+    rewrite.commit();
+    if (identity) *identity = fileIdentity(rewrite.target()).value_or(FileIdentity{});
 }
 
 double decodeRateCode(int16_t w0, double vk7Rate) {
@@ -209,6 +216,7 @@ ReadResult ReadChromatogram(const fs::path& file, const ReadRequest& req) {
 
     OpenChromatogram& c = r.Chrom;
     c.Header = f.header;
+    c.Identity = in.identity();
     c.SamplingRate = rate;
     c.SampleCount = f.sampleCount();
     c.LastWord = f.lastWord();
@@ -263,21 +271,21 @@ ReadResult ReadChromatogram(const fs::path& file, const ReadRequest& req) {
     return r;
 }
 
-std::string SaveComment(const fs::path& file, std::string_view comment) {
-    const ChromatogramWords f = readChromatogramWords(file);
+std::string SaveComment(const fs::path& file, std::string_view comment, FileIdentity* identity) {
+    const ChromatogramWords f = readChromatogramWords(file, identity);
     const std::string text = cutText(comment, kMaxCommentChars);
     std::vector<int16_t> out(f.words.begin(), f.words.begin() + f.commentStart());
     for (char ch : text) out.push_back(static_cast<int16_t>(static_cast<uint8_t>(ch)));
     out.insert(out.end(), f.words.begin() + f.markupStart(), f.words.end());
     out[hw::CommentLength] = static_cast<int16_t>(text.size());
-    writeChromatogramWords(file, out);
+    writeChromatogramWords(file, out, identity);
     return text;
 }
 
 void SaveMarkupToChromatogram(const fs::path& file, const std::vector<StoredPeak>& peaks, int averagingMs,
-                              double verticalZoom) {
-    if (peaks.size() > size_t(kMaxPeaks)) throw std::invalid_argument("more than 255 peaks to store");
-    const ChromatogramWords f = readChromatogramWords(file);
+                              double verticalZoom, FileIdentity* identity) {
+    if (peaks.size() > size_t(kMaxPeaks)) throw std::invalid_argument("отмечено больше 255 пиков: столько файл хроматограммы не хранит");
+    const ChromatogramWords f = readChromatogramWords(file, identity);
     std::vector<int16_t> out(f.words.begin(), f.words.begin() + f.markupStart());
     out[hw::StoredPeaks] = static_cast<int16_t>(peaks.size());
     const int64_t zoom = wholePart(verticalZoom);
@@ -288,7 +296,7 @@ void SaveMarkupToChromatogram(const fs::path& file, const std::vector<StoredPeak
         out.push_back(static_cast<int16_t>(static_cast<uint8_t>(s.type)));
     }
     out.push_back(static_cast<int16_t>(static_cast<uint16_t>(std::clamp(averagingMs, 0, 65535))));
-    writeChromatogramWords(file, out);
+    writeChromatogramWords(file, out, identity);
 }
 
 }  // namespace vk7

@@ -50,18 +50,24 @@ struct StoredPeak {
 };
 
 // A file that does not hold a consistent chromatogram. `reason` is a Russian
-// (Windows-1251) sentence for the user.
-class InvalidChromatogram : public std::runtime_error {
+// (Windows-1251) sentence for the user; the box says "Файл <name> не является
+// хроматограммой:" + reason.
+class InvalidChromatogram : public RefusedFile {
 public:
     InvalidChromatogram(fs::path file, std::string reason);
-    const fs::path& file() const { return file_; }
     const std::string& reason() const { return reason_; }
-    // "Файл <name> не является хроматограммой:" + reason, for an information box.
-    std::string messageText() const;
+    // The box's text with the file named as it is given.
+    std::string messageText() const { return messageWith(textFromPath(file())); }
 
 private:
-    fs::path file_;
     std::string reason_;
+};
+
+// An open chromatogram that is no longer the file that was read (replaced, cut or changed
+// on disk since): nothing is written into it. The box says so and asks to read it again.
+class ChromatogramChanged : public RefusedFile {
+public:
+    explicit ChromatogramChanged(fs::path file);
 };
 
 // The words of a file with its sections, checked for consistency (files of 4 GiB or more are
@@ -85,8 +91,10 @@ std::vector<int16_t> readWords(const fs::path& file);
 std::string wordsToBytes(std::span<const int16_t> words);
 
 // Reads and checks the layout (under 4 GiB, at least 21 words, 0 <= C, 0 <= P <= 255,
-// 21 + C + 3P <= N). Throws IoError or InvalidChromatogram.
-ChromatogramWords readChromatogramWords(const fs::path& file);
+// 21 + C + 3P <= N). With `readAs`, the file must still be the one of that identity (the
+// open chromatogram as it was read), else ChromatogramChanged. Throws IoError or
+// InvalidChromatogram.
+ChromatogramWords readChromatogramWords(const fs::path& file, const FileIdentity* readAs = nullptr);
 
 // Points per second from w0; vk7Rate is the rate of line 7 of vk7.dat (used for w0 = 21).
 double decodeRateCode(int16_t w0, double vk7Rate);
@@ -215,7 +223,7 @@ void averageFileBlocks(const ReadOnlyFile& in, const fs::path& file, int width, 
     for (uint64_t at = 0; at < endWord;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kBufferWords, endWord - at));
         if (readWordsAt(in, at, buffer.get(), want) != want)
-            throw IoError("read", pathForMessage(file), "the file became shorter while it was read");
+            throw IoError("read", pathForMessage(file), "файл стал короче, пока его читали");
         for (size_t b = 0; b < want; b += kBlockWords)
             AveragePointsBlock(std::span<const int16_t>(buffer.get() + b, std::min<size_t>(kBlockWords, want - b)),
                                state, width, lastPoint, consumer);
@@ -242,6 +250,9 @@ struct OpenChromatogram {
     int GainCode = 4;
     int UnitCode = 0;
     std::string CommentText;
+    // The file as it was read, renewed by the program's own writes: a rewrite of the open
+    // chromatogram goes ahead only while the file is still this one.
+    FileIdentity Identity;
     int AnalysisDurationSec = 0;
     int SampleCount = 0;
     int16_t LastWord = 0;
@@ -282,16 +293,21 @@ std::string ReadComment(const ChromatogramWords& file);
 // empty for anything that is not a consistent chromatogram. Never throws.
 std::string previewComment(const fs::path& file) noexcept;
 
+// The rewrites of an open chromatogram take its `identity` (OpenChromatogram::Identity):
+// when given, the file must still be the one read (ChromatogramChanged otherwise, nothing
+// written), and it is renewed to the file written. A symbolic link's target is written; a
+// file its owner made read-only is refused (IoError) and stays as it is.
+
 // Replaces the comment (cut to 128 characters) and w14, keeping samples, markup and last
 // word. Returns the comment written.
-std::string SaveComment(const fs::path& file, std::string_view comment);
+std::string SaveComment(const fs::path& file, std::string_view comment, FileIdentity* identity = nullptr);
 
 // Replaces the stored markup by `peaks` (at most 255) with `averagingMs` as the last word;
 // w18 = count, w19 = whole part of the vertical zoom (1 for 0).
 void SaveMarkupToChromatogram(const fs::path& file, const std::vector<StoredPeak>& peaks, int averagingMs,
-                              double verticalZoom);
+                              double verticalZoom, FileIdentity* identity = nullptr);
 
 // Writes words through the safe rewrite.
-void writeChromatogramWords(const fs::path& file, std::span<const int16_t> words);
+void writeChromatogramWords(const fs::path& file, std::span<const int16_t> words, FileIdentity* identity = nullptr);
 
 }  // namespace vk7

@@ -44,9 +44,9 @@ int32_t NextChromatogramNumber(const std::filesystem::path& folder, char letter)
     std::set<std::string> names;  // every entry, lower case
     int64_t highest = 0;
     std::filesystem::directory_iterator it(folder, ec), end;
-    if (ec) throw IoError("list", pathForMessage(folder), ec.message());
+    if (ec) throw IoError("list", pathForMessage(folder), systemReason(ec.value()));
     for (; it != end; it.increment(ec)) {
-        if (ec) throw IoError("list", pathForMessage(folder), ec.message());
+        if (ec) throw IoError("list", pathForMessage(folder), systemReason(ec.value()));
         const std::string name = it->path().filename().string();
         names.insert(lowered(name));
         const int64_t n = chromatogramFileNumber(name);
@@ -57,7 +57,7 @@ int32_t NextChromatogramNumber(const std::filesystem::path& folder, char letter)
         const std::string stem = "h" + std::to_string(n) + l;
         if (!names.count(stem + ".hr") && !names.count(stem + ".hrm")) return static_cast<int32_t>(n);
     }
-    throw IoError("number", pathForMessage(folder), "no file number left");
+    throw IoError("number", pathForMessage(folder), "свободных номеров не осталось");
 }
 
 }  // namespace vk7

@@ -169,9 +169,9 @@ void SaveMarkupToPics(const StartFolder& start, const OpenChromatogram& chrom, c
 }
 
 void SaveMarkup(const fs::path& chromFile, const StartFolder& start, const OpenChromatogram& chrom,
-                PeakMarkup& markup, int averagingMs, double verticalZoom) {
+                PeakMarkup& markup, int averagingMs, double verticalZoom, FileIdentity* identity) {
     normaliseTypeCodes(markup);
-    SaveMarkupToChromatogram(chromFile, storedPeaksFromMarkup(markup), averagingMs, verticalZoom);
+    SaveMarkupToChromatogram(chromFile, storedPeaksFromMarkup(markup), averagingMs, verticalZoom, identity);
     SaveMarkupToPics(start, chrom, markup);
 }
 

@@ -71,9 +71,9 @@ PeakMarkup LoadMarkupFromPics(const StartFolder& start, const OpenChromatogram& 
 // creates \space and the store when they are missing. Throws IoError.
 void SaveMarkupToPics(const StartFolder& start, const OpenChromatogram& chrom, const PeakMarkup& markup);
 // Normalises the type codes of `markup`, then stores it in the chromatogram file (with the
-// averaging interval and the vertical zoom) and in the store. Throws IoError,
-// InvalidChromatogram.
+// averaging interval and the vertical zoom) and in the store; `identity` as for
+// SaveMarkupToChromatogram. Throws IoError, InvalidChromatogram, ChromatogramChanged.
 void SaveMarkup(const fs::path& chromFile, const StartFolder& start, const OpenChromatogram& chrom,
-                PeakMarkup& markup, int averagingMs, double verticalZoom);
+                PeakMarkup& markup, int averagingMs, double verticalZoom, FileIdentity* identity = nullptr);
 
 }  // namespace vk7

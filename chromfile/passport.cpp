@@ -186,9 +186,9 @@ void choosePassportEntry(PassportGrid& g, int row, int position, const PassportS
 }
 
 PassportRewriteResult RewriteChromatogramPassport(const fs::path& file, const PassportGrid& g,
-                                                  const OpenChromatogram& chrom) {
+                                                  const OpenChromatogram& chrom, FileIdentity* identity) {
     PassportRewriteResult r;
-    const ChromatogramWords f = readChromatogramWords(file);
+    const ChromatogramWords f = readChromatogramWords(file, identity);
     std::array<int16_t, kHeaderWords> h{};
     std::copy_n(f.words.begin(), kHeaderWords, h.begin());
     auto refuse = [&](int row, const std::string& why) {
@@ -276,7 +276,7 @@ PassportRewriteResult RewriteChromatogramPassport(const fs::path& file, const Pa
     out.insert(out.end(), f.words.begin() + kHeaderWords, f.words.begin() + kHeaderWords + keptSamples);
     out.insert(out.end(), commentWords.begin(), commentWords.end());
     out.insert(out.end(), f.words.begin() + f.markupStart(), f.words.end());
-    writeChromatogramWords(file, out);
+    writeChromatogramWords(file, out, identity);
 
     r.Written = true;
     r.SamplesShortened = keptSamples < samples;
@@ -301,6 +301,7 @@ void refreshHeaderValues(OpenChromatogram& c, const OpenChromatogram& fresh) {
     c.SampleCount = fresh.SampleCount;
     c.LastWord = fresh.LastWord;
     c.Temperature = fresh.Temperature;
+    c.Identity = fresh.Identity;
 }
 
 std::vector<std::string> passportTextLines(const OpenChromatogram& c, int peakCount, const PassportSources& sources) {

@@ -98,10 +98,11 @@ struct PassportRewriteResult {
 // (or index) still shows what the file holds keeps its words as they are (a file coded 21
 // gets its rate written all the same). Row 12 shortens the samples only when it was edited
 // and 0 < m < the recording's duration: trunc(m x 60 x rate) samples are kept, at least
-// 3 x width. An invalid value writes nothing and gives the refusal. Throws IoError or
-// InvalidChromatogram.
+// 3 x width. An invalid value writes nothing and gives the refusal. With `identity` (the
+// open chromatogram's), the file must still be the one read and the identity is renewed, as
+// for SaveComment. Throws IoError, InvalidChromatogram or ChromatogramChanged.
 PassportRewriteResult RewriteChromatogramPassport(const fs::path& file, const PassportGrid& grid,
-                                                  const OpenChromatogram& chrom);
+                                                  const OpenChromatogram& chrom, FileIdentity* identity = nullptr);
 
 // After a rewrite: every header value of `fresh` (the file read again) copied into `chrom`,
 // which keeps its points and width.

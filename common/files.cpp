@@ -8,12 +8,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
+#include "common/cp1251.h"
 #include "common/errors.h"
+#include "common/number_text.h"
 
 namespace vk7 {
 
 std::string pathForMessage(const fs::path& path) { return path.string(); }
+
+std::string shownPath(const fs::path& root, const fs::path& path) {
+    if (root.empty()) return textFromPath(path);
+    const fs::path relative = path.lexically_normal().lexically_relative(root.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return textFromPath(path);
+    std::string text;
+    for (const fs::path& name : relative)
+        if (name != "." && !name.empty()) text += "\\" + textFromPath(name);
+    return text.empty() ? "\\" : text;
+}
+
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size > 0 ? st.st_size : 0), static_cast<int64_t>(st.st_mtim.tv_sec),
+            static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return identityOf(st);
+}
 
 void syncFolder(const fs::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -30,14 +59,15 @@ std::optional<std::string> readFileBytesIfExists(const fs::path& path) {
 
 ReadOnlyFile::ReadOnlyFile(const fs::path& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw IoError("open", pathForMessage(path), std::strerror(errno));
+    if (fd_ < 0) throw IoError("open", pathForMessage(path), systemReason(errno));
     struct stat st{};
     if (::fstat(fd_, &st) != 0) {
         const int err = errno;
         ::close(fd_);
-        throw IoError("open", pathForMessage(path), std::strerror(err));
+        throw IoError("open", pathForMessage(path), systemReason(err));
     }
     size_ = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    identity_ = identityOf(st);
 }
 
 ReadOnlyFile::~ReadOnlyFile() { ::close(fd_); }
@@ -48,7 +78,7 @@ size_t ReadOnlyFile::readAt(uint64_t offset, void* into, size_t count) const {
         const ssize_t n = ::pread(fd_, static_cast<char*>(into) + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw IoError("read", pathForMessage(path_), std::strerror(errno));
+            throw IoError("read", pathForMessage(path_), systemReason(errno));
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -119,6 +149,24 @@ mode_t rewriteMode(const fs::path& target) {
     return 0644;
 }
 
+// The file a rewrite of `target` replaces: a symbolic link's target, so that the link stays
+// and the file it points to gets the new content. Refuses a file its owner made read-only
+// (the mode bits, not access(): the programs may run as root, who may write anything).
+fs::path rewriteTarget(const fs::path& target) {
+    fs::path file = target;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) return file;
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        fs::path real = fs::canonical(target, ec);
+        if (ec || ::stat(real.c_str(), &st) != 0) return file;  // a dangling link: replaced as before
+        file = std::move(real);
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw IoError("write", pathForMessage(target), "файл только для чтения");
+    return file;
+}
+
 // Writes `bytes` to a new unique temporary beside `target`; returns its path.
 fs::path writeTemporary(const fs::path& target, std::string_view bytes) {
     fs::path dir = target.parent_path();
@@ -127,12 +175,13 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes) {
     std::vector<char> name(templ.begin(), templ.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) throw IoError("create", pathForMessage(target), std::strerror(errno));
+    // What failed is the temporary in the folder, not the file it would replace.
+    if (fd < 0) throw IoError("createTemporary", pathForMessage(dir), systemReason(errno));
     fs::path tmp(name.data());
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        throw IoError("write", pathForMessage(target), std::strerror(err));
+        throw IoError("write", pathForMessage(target), systemReason(err));
     };
     size_t done = 0;
     while (done < bytes.size()) {
@@ -148,29 +197,89 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes) {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        throw IoError("write", pathForMessage(target), std::strerror(err));
+        throw IoError("write", pathForMessage(target), systemReason(err));
     }
     return tmp;
 }
 
-// Renames `from` over `to`; on failure `from` is removed and IoError names `shown`.
-void renameOver(const fs::path& from, const fs::path& to, const fs::path& shown) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        int err = errno;
-        ::unlink(from.c_str());
-        throw IoError("rename", pathForMessage(shown), std::strerror(err));
-    }
-}
+// A no-replace call that the file system does not have (rather than a refusal of this rename).
+bool unsupportedHere(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOTSUP; }
 
 }  // namespace
 
 void renameOver(const fs::path& from, const fs::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) throw IoError("rename", pathForMessage(from), std::strerror(errno));
+    if (std::rename(from.c_str(), to.c_str()) != 0) throw IoError("rename", pathForMessage(from), systemReason(errno));
     syncFolder(to.parent_path());
 }
 
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(findNoCase(to.parent_path(), textFromPath(to.filename())), ec)) return false;
+    auto failed = [&](int err) { return IoError("rename", pathForMessage(from), systemReason(err)); };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err == EEXIST) return false;
+        if (!unsupportedHere(err)) throw failed(err);
+        // No no-replace rename: a hard link cannot replace either.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+        } else {
+            err = errno;
+            if (err == EEXIST) return false;
+            if (err != EPERM && !unsupportedHere(err)) throw failed(err);
+            // No hard links either: the name is taken by an exclusive create, and only that
+            // empty file of our own is replaced.
+            const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                err = errno;
+                if (err == EEXIST) return false;
+                throw failed(err);
+            }
+            ::close(fd);
+            if (std::rename(from.c_str(), to.c_str()) != 0) {
+                err = errno;
+                ::unlink(to.c_str());
+                throw failed(err);
+            }
+        }
+    }
+    syncFolder(to.parent_path());
+    return true;
+}
+
+std::optional<uint32_t> numberInFileName(std::string_view name, std::string_view prefix, std::string_view extension) {
+    if (name.size() <= prefix.size() + extension.size()) return std::nullopt;
+    if (!equalsNoCaseCp1251(name.substr(0, prefix.size()), prefix) ||
+        !equalsNoCaseCp1251(name.substr(name.size() - extension.size()), extension))
+        return std::nullopt;
+    uint64_t v = 0;
+    for (char c : name.substr(prefix.size(), name.size() - prefix.size() - extension.size())) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + uint64_t(c - '0');
+        if (v > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    }
+    return static_cast<uint32_t>(v);
+}
+
+uint32_t highestFileNumber(const fs::path& folder, std::string_view prefix, std::string_view extension) {
+    uint32_t last = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (auto n = numberInFileName(textFromPath(it->path().filename()), prefix, extension)) last = std::max(last, *n);
+    return last;
+}
+
+std::optional<fs::path> nextNumberedFile(const fs::path& folder, std::string_view prefix, std::string_view extension) {
+    const uint32_t last = highestFileNumber(folder, prefix, extension);
+    if (last == std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    std::string name(prefix);
+    name += intText(int64_t(last) + 1);
+    name += extension;
+    return folder / pathFromText(name);
+}
+
 PendingRewrite::PendingRewrite(fs::path target, std::string_view bytes)
-    : target_(std::move(target)), temporary_(writeTemporary(target_, bytes)) {}
+    : target_(rewriteTarget(target)), temporary_(writeTemporary(target_, bytes)) {}
 
 PendingRewrite::~PendingRewrite() {
     if (pending_) ::unlink(temporary_.c_str());
@@ -191,22 +300,24 @@ void PendingRewrite::commit(const RewriteOptions& options) {
             }
         }
     }
-    renameOver(temporary_, target_, target_);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temporary_.c_str());
+        throw IoError("replace", pathForMessage(target_), systemReason(err));
+    }
     syncFolder(target_.parent_path());
 }
 
 bool PendingRewrite::commitAsNew(const fs::path& file) {
     if (!pending_) return false;
-    if (::link(temporary_.c_str(), file.c_str()) != 0) {
-        if (errno == EEXIST) return false;
-        const int err = errno;
+    try {
+        if (!renameNoReplace(temporary_, file)) return false;
+    } catch (const IoError& e) {
         pending_ = false;
         ::unlink(temporary_.c_str());
-        throw IoError("create", pathForMessage(file), std::strerror(err));
+        throw IoError("create", pathForMessage(file), e.detail());
     }
     pending_ = false;
-    ::unlink(temporary_.c_str());
-    syncFolder(file.parent_path());
     return true;
 }
 

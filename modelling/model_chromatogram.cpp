@@ -101,7 +101,7 @@ fs::path writeUnderNextNumber(const fs::path& folder, const std::string& bytes) 
         const fs::path target = next();
         if (file.commitAsNew(target)) return target;
     }
-    throw IoError("create", pathForMessage(folder), std::strerror(EEXIST));
+    throw IoError("number", pathForMessage(folder), systemReason(EEXIST));
 }
 
 }  // namespace

@@ -55,10 +55,18 @@ public:
     void info(const std::string& text, const std::string& caption = {});
     void warning(const std::string& text, const std::string& caption = {});
     void error(const std::string& text, const std::string& caption = {});
+    // The start folder below which the error boxes name files as the programs do
+    // ("\\data\\h1a.hrm"); empty: as the machine does.
+    void setStartFolder(const fs::path& root) { startFolder_ = root; }
+    const fs::path& startFolder() const { return startFolder_; }
+
     // An OK / Cancel confirmation; true for OK.
     bool confirm(const std::string& text, const std::string& caption = {});
     // A Yes / No question; true for Yes.
     bool askYesNo(const std::string& text, const std::string& caption = {});
+
+private:
+    fs::path startFolder_;
 };
 
 }  // namespace vk7

@@ -1,6 +1,8 @@
 #include "platform/printer.h"
 
 #include "common/cp1251.h"
+#include "common/errors.h"
+#include "common/files.h"
 #include "common/number_text.h"
 #include "common/paths.h"
 #include "platform/dialogs.h"
@@ -24,10 +26,21 @@ PrintRequest resultsPrintRequest(const StartFolder& start, std::string_view pdfN
     return r;
 }
 
+fs::path nextPdfOfSeries(const fs::path& pdfPath) {
+    const fs::path folder = pdfPath.parent_path();
+    const std::string stem = textFromPath(pdfPath.stem());
+    const std::string ext = textFromPath(pdfPath.extension());
+    const auto next = nextNumberedFile(folder, stem, ext);
+    if (!next) throw IoError("number", pathForMessage(folder), "свободных номеров не осталось");
+    return *next;
+}
+
 PrintOutcome finishPrintJob(PrintJob& job, Dialogs& dialogs) {
     PrintOutcome outcome = job.finish();
+    // The PDFs lie in \results\: named by their folder and name, not the machine's path.
     if (!outcome.toPrinter)
-        dialogs.info(RU("Принтер не найден: печать выполнена в файл ") + textFromPath(outcome.file));
+        dialogs.info(RU("Принтер не найден: печать выполнена в файл \\") +
+                     textFromPath(outcome.file.parent_path().filename()) + "\\" + textFromPath(outcome.file.filename()));
     return outcome;
 }
 

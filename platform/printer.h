@@ -28,10 +28,17 @@ struct PrinterResolution {
 constexpr int kPdfDpi = 600;
 
 struct PrintRequest {
-    std::string title;     // the job's name in the printer queue (Windows-1251)
-    fs::path pdfPath;      // where the pages go when the machine has no printer
+    std::string title;  // the job's name in the printer queue (Windows-1251)
+    // Where the pages go when the machine has no printer: <folder>/<stem><ext> names the
+    // series (\results\chrom.pdf), and each job takes a file of its own, <stem><N><ext> with
+    // the next free N (chrom1.pdf, chrom2.pdf, ...), never replacing an earlier one.
+    fs::path pdfPath;
     bool landscape = false;
 };
+
+// The file of the series `pdfPath` that the next job without a printer takes:
+// <stem><highest N + 1><ext> in its folder. Throws IoError when no number is left.
+fs::path nextPdfOfSeries(const fs::path& pdfPath);
 
 // Where a finished job's pages went.
 struct PrintOutcome {
@@ -73,12 +80,13 @@ int pageCmPixels(double cm, int dpi);
 // value, down taken equal to it.
 PrinterResolution printerDpi(Printer& printer);
 
-// A job named `pdfName` whose PDF, when there is no printer, is \results\<pdfName> (the
-// folder is created when missing).
+// A job named `pdfName` whose PDF, when there is no printer, is the next of the series
+// \results\<pdfName> (the folder is created when missing).
 PrintRequest resultsPrintRequest(const StartFolder& start, std::string_view pdfName, bool landscape = false);
 
 // Ends a job and, when its pages went to a file for want of a printer, tells the user
-// where: "Принтер не найден: печать выполнена в файл " + the path.
+// where, as the programs name their files: "Принтер не найден: печать выполнена в файл " +
+// "\results\chrom1.pdf".
 PrintOutcome finishPrintJob(PrintJob& job, Dialogs& dialogs);
 
 }  // namespace vk7

@@ -49,7 +49,8 @@ public:
     PrintOutcome finish() override {
         job_.finished = true;
         if (hasPrinter_) return {};
-        return {false, job_.request.pdfPath};
+        // The file the job would take (the recording writes none).
+        return {false, nextPdfOfSeries(job_.request.pdfPath)};
     }
 
 private:

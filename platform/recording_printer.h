@@ -48,7 +48,7 @@ struct RecordedJob {
 class RecordingPrinter : public Printer {
 public:
     // By default the PDF that takes a missing printer's place: 600 dpi, the printable area
-    // of an A4 page with 5 mm margins, pages "go" to the request's PDF path.
+    // of an A4 page with 5 mm margins, pages "go" to the next file of the request's PDF series.
     RecordingPrinter() = default;
     RecordingPrinter(int dpi, int pageWidth, int pageHeight, bool hasPrinter = true)
         : dpi_(dpi), width_(pageWidth), height_(pageHeight), hasPrinter_(hasPrinter) {}

@@ -273,7 +273,8 @@ PeakTableResult ShowPeakTable(ProcessingState& state, PeakTableContent& content,
     CloseGroups(state.Markup);
     // The point numbers belong to the averaging they were read at, whatever Тф was typed since.
     const int readAveragingMs = averagingForWidth(state.Chrom.SamplesPerPoint, state.Chrom.SamplingRate);
-    SaveMarkup(file, state.Start, state.Chrom, state.Markup, readAveragingMs, state.View.VerticalZoom);
+    SaveMarkup(file, state.Start, state.Chrom, state.Markup, readAveragingMs, state.View.VerticalZoom,
+               &state.Chrom.Identity);
     if (outputs.SaveFigureGif) outputs.SaveFigureGif();
 
     // The computing works on a copy, committed when every step has succeeded.
@@ -290,7 +291,7 @@ PeakTableResult ShowPeakTable(ProcessingState& state, PeakTableContent& content,
     if (table.InternalStandard) {
         const std::string comment = commentWithStandardTail(state.Chrom.CommentText, state.Settings.StandardConc1,
                                                             state.Settings.StandardConc2);
-        if (comment != state.Chrom.CommentText) state.Chrom.CommentText = SaveComment(file, comment);
+        if (comment != state.Chrom.CommentText) state.Chrom.CommentText = SaveComment(file, comment, &state.Chrom.Identity);
         work.Chrom.CommentText = state.Chrom.CommentText;
     }
     const std::string title = peakTableTitle(state.Settings.FileName, state.Chrom.CommentText);

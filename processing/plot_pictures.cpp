@@ -4,34 +4,11 @@
 #include <system_error>
 
 #include "common/cp1251.h"
+#include "common/files.h"
 
 namespace vk7 {
 
-namespace {
-
-// The number before the first "." of a ".gif" name, or nullopt.
-std::optional<uint32_t> pictureNumber(const std::string& name) {
-    if (name.size() < 4 || lowerCp1251(name.substr(name.size() - 4)) != ".gif") return std::nullopt;
-    const std::string head = name.substr(0, name.find('.'));
-    if (head.empty()) return std::nullopt;
-    uint64_t v = 0;
-    for (char c : head) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + uint64_t(c - '0');
-        if (v > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    }
-    return static_cast<uint32_t>(v);
-}
-
-}  // namespace
-
-uint32_t FindLastPictureNumber(const fs::path& folder) {
-    uint32_t last = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (auto n = pictureNumber(textFromPath(it->path().filename()))) last = std::max(last, *n);
-    return last;
-}
+uint32_t FindLastPictureNumber(const fs::path& folder) { return highestFileNumber(folder, "", ".gif"); }
 
 std::optional<uint32_t> nextPictureNumber(const fs::path& folder) {
     const uint32_t last = FindLastPictureNumber(folder);

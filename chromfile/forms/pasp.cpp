@@ -177,7 +177,7 @@ void TForm2::GridSetEditText(int row, int column) {
 bool TForm2::rewrite() {
     if (!chromatogramOpen()) return false;
     const fs::path file = state_.openFilePath();
-    const PassportRewriteResult r = vk7::RewriteChromatogramPassport(file, grid_, state_.Chrom);
+    const PassportRewriteResult r = vk7::RewriteChromatogramPassport(file, grid_, state_.Chrom, &state_.Chrom.Identity);
     if (!r.Written) {
         dialogs_.warning(r.Refusal);
         return false;

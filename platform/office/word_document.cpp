@@ -106,7 +106,7 @@ void WordDocument::insert(const std::string& cp1251) {
 void WordDocument::insertPicture(const std::filesystem::path& gif) {
     const std::string bytes = readFileBytes(gif);
     if (bytes.size() < 10 || (bytes.compare(0, 6, "GIF87a") != 0 && bytes.compare(0, 6, "GIF89a") != 0))
-        throw IoError("read", pathForMessage(gif), "not a GIF picture");
+        throw IoError("read", pathForMessage(gif), "это не рисунок GIF");
     const auto u16 = [&](size_t i) {
         return static_cast<int64_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     };

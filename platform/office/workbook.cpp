@@ -40,8 +40,8 @@ BlankError brokenBook(const std::filesystem::path& file) {
 }
 
 void checkAddress(int row, int column) {
-    if (row < 1 || row > kMaxSheetRow) throw ConversionError(intText(row), "row");
-    if (column < 1 || column > kMaxSheetColumn) throw ConversionError(intText(column), "column");
+    if (row < 1 || row > kMaxSheetRow) throw ConversionError(intText(row), RU("номер строки листа"));
+    if (column < 1 || column > kMaxSheetColumn) throw ConversionError(intText(column), RU("номер столбца листа"));
 }
 
 // "AB12" -> (12, 28); (0, 0) when it is no reference.

@@ -134,7 +134,7 @@ std::string ZipPackage::bytes() const {
     zip_error_fini(&error);
     if (!archive) {
         zip_source_free(sink.get());  // the reference the archive did not take
-        throw std::runtime_error("zip: cannot create an archive");
+        throw std::runtime_error("не удалось начать архив документа");
     }
     std::unique_ptr<zip_t, ArchiveCloser> holder(archive);
 
@@ -145,27 +145,27 @@ std::string ZipPackage::bytes() const {
         if (entry.first != "[Content_Types].xml") order.push_back(&entry);
     for (const auto* entry : order) {
         zip_source_t* data = zip_source_buffer(archive, entry->second.data(), entry->second.size(), 0);
-        if (!data) throw std::runtime_error("zip: cannot add " + entry->first);
+        if (!data) throw std::runtime_error("не удалось добавить в архив документа часть " + entry->first);
         const zip_int64_t index = zip_file_add(archive, entry->first.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(data);
-            throw std::runtime_error("zip: cannot add " + entry->first);
+            throw std::runtime_error("не удалось добавить в архив документа часть " + entry->first);
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     }
     if (zip_close(holder.release()) != 0) {
         zip_discard(archive);
-        throw std::runtime_error("zip: cannot write the archive");
+        throw std::runtime_error("не удалось собрать архив документа");
     }
 
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_stat(sink.get(), &st) != 0 || zip_source_open(sink.get()) != 0)
-        throw std::runtime_error("zip: cannot read the archive back");
+        throw std::runtime_error("не удалось прочитать собранный архив документа");
     std::string out(static_cast<std::size_t>(st.size), '\0');
     const zip_int64_t n = zip_source_read(sink.get(), out.data(), out.size());
     zip_source_close(sink.get());
-    if (n < 0 || static_cast<std::size_t>(n) != out.size()) throw std::runtime_error("zip: cannot read the archive back");
+    if (n < 0 || static_cast<std::size_t>(n) != out.size()) throw std::runtime_error("не удалось прочитать собранный архив документа");
     return out;
 }
 

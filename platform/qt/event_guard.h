@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -10,11 +11,13 @@
 
 namespace vk7 {
 
-// The Russian text of the error box for an exception (Windows-1251).
-std::string errorText(const std::exception& e);
+// The Russian text of the error box for an exception (Windows-1251), naming files below
+// `startFolder` as the programs do ("\\data\\h1a.hrm").
+std::string errorText(const std::exception& e, const std::filesystem::path& startFolder = {});
 
-// Runs `action`; on an exception shows errorText in one error box. Returns false when the
-// action failed.
+// Runs `action`; on an exception shows errorText in one box (a warning for a file the
+// program refuses, RefusedFile; an error box for any other failure), naming files below
+// the dialogs' start folder. Returns false when the action failed.
 bool guarded(Dialogs& dialogs, const std::function<void()>& action);
 
 }  // namespace vk7

@@ -18,9 +18,25 @@ namespace {
 constexpr int kMaxSide = 32768;
 constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
 
+// The reason of a GIF library failure in Russian (UTF-8).
 std::string giflibText(int error) {
-    const char* text = GifErrorString(error);
-    return text ? text : "GIF error " + std::to_string(error);
+    switch (error) {
+        case E_GIF_ERR_OPEN_FAILED:
+        case D_GIF_ERR_OPEN_FAILED: return "не удалось открыть";
+        case E_GIF_ERR_WRITE_FAILED: return "не удалось записать";
+        case D_GIF_ERR_READ_FAILED: return "не удалось прочитать";
+        case E_GIF_ERR_NOT_ENOUGH_MEM:
+        case D_GIF_ERR_NOT_ENOUGH_MEM: return "недостаточно памяти";
+        case D_GIF_ERR_NOT_GIF_FILE: return "это не рисунок GIF";
+        case D_GIF_ERR_NO_SCRN_DSCR:
+        case D_GIF_ERR_NO_IMAG_DSCR:
+        case D_GIF_ERR_NO_COLOR_MAP:
+        case D_GIF_ERR_WRONG_RECORD:
+        case D_GIF_ERR_DATA_TOO_BIG:
+        case D_GIF_ERR_IMAGE_DEFECT:
+        case D_GIF_ERR_EOF_TOO_SOON: return "рисунок GIF поврежден";
+        default: return "ошибка библиотеки GIF " + std::to_string(error);
+    }
 }
 
 int writeToString(GifFileType* gif, const GifByteType* data, int length) {
@@ -45,7 +61,7 @@ int readFromBytes(GifFileType* gif, GifByteType* data, int length) {
 
 std::string encodeGif(const QImage& image, const std::string& name) {
     if (image.isNull() || image.width() < 1 || image.height() < 1 || image.width() > 65535 || image.height() > 65535)
-        throw IoError("write", name, "the picture has no size a GIF can hold");
+        throw IoError("write", name, "у рисунка нет размера, который может хранить GIF");
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const int w = rgb.width(), h = rgb.height();
 
@@ -96,7 +112,7 @@ QImage decodeGif(std::string_view bytes, const std::string& name) {
     };
     if (gif->SWidth < 1 || gif->SHeight < 1 || gif->SWidth > kMaxSide || gif->SHeight > kMaxSide ||
         int64_t(gif->SWidth) * gif->SHeight > kMaxPixels)
-        fail("the picture's size is not valid");
+        fail("у рисунка недопустимый размер");
     if (DGifSlurp(gif) == GIF_ERROR) fail(giflibText(gif->Error));
     if (gif->ImageCount < 1) fail("the file holds no picture");
 

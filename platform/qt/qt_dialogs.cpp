@@ -35,10 +35,24 @@ QStringList nameFilters(const std::string& filterCp1251) {
     return result;
 }
 
+namespace {
+
+// A message's text where a long path may break into lines after each separator (a zero-width
+// space there): a box never cuts a path that is longer than its line.
+QString wrappableText(const std::string& cp1251) {
+    QString text = toQString(cp1251);
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if ((text[i] == u'\\' || text[i] == u'/') && i + 1 < text.size() && !text[i + 1].isSpace())
+            text.insert(i + 1, QChar(0x200B));
+    return text;
+}
+
+}  // namespace
+
 Answer QtDialogs::message(const MessageRequest& r) {
     QMessageBox box(owner_);
     box.setWindowTitle(title(r.caption));
-    box.setText(toQString(r.text));
+    box.setText(wrappableText(r.text));
     switch (r.kind) {
         case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
         case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;

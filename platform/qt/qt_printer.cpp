@@ -7,7 +7,11 @@
 #include <QPainter>
 #include <QPrinterInfo>
 
+#include <cerrno>
+
+#include "common/cp1251.h"
 #include "common/errors.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/qt_text.h"
@@ -48,15 +52,34 @@ private:
     QPainter* painter_;
 };
 
+// The PDF of a job without a printer: drawn into a temporary of the series' folder, which
+// takes the next free number of the series only once the job has ended (a job that fails
+// or is abandoned leaves no file), and never the name of an earlier printout.
+struct FallbackPdf {
+    fs::path series;
+    PendingRewrite file;
+
+    explicit FallbackPdf(const fs::path& pdfPath) : series(pdfPath), file(nextPdfOfSeries(pdfPath), {}) {}
+    fs::path name() {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const fs::path next = nextPdfOfSeries(series);
+            if (file.commitAsNew(next)) return next;
+        }
+        throw IoError("number", pathForMessage(series.parent_path()), systemReason(EEXIST));
+    }
+};
+
 class QtPrintJob : public PrintJob {
 public:
-    // `owned` is the PDF printer made for this job, or null when the job uses `device`.
-    QtPrintJob(QPrinter& device, std::unique_ptr<QPrinter> owned, PrintOutcome outcome)
-        : owned_(std::move(owned)), device_(device), outcome_(std::move(outcome)) {
+    // `owned` is the PDF printer made for this job, or null when the job uses `device`;
+    // `pdf` the file it draws into.
+    QtPrintJob(QPrinter& device, std::unique_ptr<QPrinter> owned, std::unique_ptr<FallbackPdf> pdf,
+               PrintOutcome outcome)
+        : owned_(std::move(owned)), pdf_(std::move(pdf)), device_(device), outcome_(std::move(outcome)) {
         if (!painter_.begin(&device_)) {
-            const std::string where = outcome_.toPrinter ? fromQString(device_.printerName())
-                                                         : textFromPath(outcome_.file);
-            throw IoError("print", where, "the print job could not be begun");
+            if (outcome_.toPrinter && outcome_.file.empty())
+                throw IoError("print", toUtf8(fromQString(device_.printerName())), "принтер не начал печать");
+            throw IoError("write", pathForMessage(pdf_ ? pdf_->series : outcome_.file), "файл PDF не создан");
         }
         const QRect page = device_.pageLayout().paintRectPixels(device_.resolution());
         canvas_ = std::make_unique<PageCanvas>(&painter_, page.width(), page.height());
@@ -71,15 +94,23 @@ public:
     Canvas& canvas() override { return *canvas_; }
     PrinterResolution resolution() const override { return {device_.resolution(), device_.resolution()}; }
     void newPage() override {
-        if (!device_.newPage()) throw IoError("print", textFromPath(outcome_.file), "a new page could not be begun");
+        if (!device_.newPage()) throw printFailed("не удалось начать новую страницу");
     }
     PrintOutcome finish() override {
-        if (!painter_.end()) throw IoError("print", textFromPath(outcome_.file), "the print job failed");
+        if (!painter_.end()) throw printFailed("печать не завершена");
+        if (pdf_) outcome_.file = pdf_->name();
         return outcome_;
     }
 
 private:
+    IoError printFailed(const std::string& why) const {
+        if (pdf_) return IoError("write", pathForMessage(pdf_->series), why);
+        if (!outcome_.file.empty()) return IoError("write", pathForMessage(outcome_.file), why);
+        return IoError("print", toUtf8(fromQString(device_.printerName())), why);
+    }
+
     std::unique_ptr<QPrinter> owned_;
+    std::unique_ptr<FallbackPdf> pdf_;
     QPrinter& device_;
     PrintOutcome outcome_;
     QPainter painter_;
@@ -116,13 +147,14 @@ std::unique_ptr<PrintJob> QtPrinter::begin(const PrintRequest& request) {
         printer_.setPageOrientation(request.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         PrintOutcome outcome;
         if (printer_.outputFormat() == QPrinter::PdfFormat) outcome.file = fs::path(printer_.outputFileName().toStdString());
-        return std::make_unique<QtPrintJob>(printer_, nullptr, outcome);
+        return std::make_unique<QtPrintJob>(printer_, nullptr, nullptr, outcome);
     }
+    auto file = std::make_unique<FallbackPdf>(request.pdfPath);
     auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    setUpFallbackPdf(*pdf, request.pdfPath, request.landscape);
+    setUpFallbackPdf(*pdf, file->file.temporary(), request.landscape);
     pdf->setDocName(toQString(request.title));
     QPrinter& device = *pdf;
-    return std::make_unique<QtPrintJob>(device, std::move(pdf), PrintOutcome{false, request.pdfPath});
+    return std::make_unique<QtPrintJob>(device, std::move(pdf), std::move(file), PrintOutcome{false, {}});
 }
 
 }  // namespace vk7

@@ -1,6 +1,6 @@
 // The program's printer: one QPrinter in high resolution, chosen and set up in QPrintDialog.
-// With no printer known to the system, a job goes to a PDF at 600 dpi (A4, 5 mm margins) at
-// the path its request names, replaced without a question.
+// With no printer known to the system, a job goes to a PDF at 600 dpi (A4, 5 mm margins), a
+// new file of the series its request names (chrom1.pdf, chrom2.pdf, ...).
 #pragma once
 
 #include <QPrinter>

@@ -96,17 +96,12 @@ constexpr int kButton = 23;
 
 }  // namespace
 
-// Every event handler runs through here: a file that is not a chromatogram gets its own
-// message, any other failure the one error box; either way the action ends.
+// Every event handler runs through here: a file that the program refuses (not a
+// chromatogram, changed on disk since it was read) gets its own warning, any other failure
+// the one error box; either way the action ends.
 template <class F>
 void TForm1::handler(F&& action) {
-    guarded(dialogs_, [&] {
-        try {
-            action();
-        } catch (const InvalidChromatogram& e) {
-            dialogs_.warning(e.messageText());
-        }
-    });
+    guarded(dialogs_, action);
 }
 
 TForm1::TForm1(StartFolder start, Services services, QWidget* parent)
@@ -114,6 +109,7 @@ TForm1::TForm1(StartFolder start, Services services, QWidget* parent)
       printer_(services.printer), shell_(services.shell) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(toQString(RU("Велетрон-7. Обработка.")));
+    dialogs_.setStartFolder(state_.Start.root());
     createControls();
     createMenu();
     setMinimumSize(720, 300);
@@ -721,7 +717,7 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::saveCommentText(const std::string& text) {
     if (state_.ProgramMode == ModeNone) return;
-    state_.Chrom.CommentText = SaveComment(state_.openFilePath(), text);
+    state_.Chrom.CommentText = SaveComment(state_.openFilePath(), text, &state_.Chrom.Identity);
     Edit2->setText(toQString(state_.Chrom.CommentText));
     const bool hadFocus = Edit2->hasFocus() || focusWidget() == Edit2;
     Edit2->setEnabled(false);

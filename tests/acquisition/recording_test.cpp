@@ -234,7 +234,7 @@ TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFi
     const std::string count = countText(points, RU("точка"), RU("точки"), RU("точек"));
     // The files as the program writes its paths, never as the machine does.
     EXPECT_EQ(text.find(textFromPath(dir.path())), std::string::npos) << text;
-    EXPECT_EQ(text, toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)) + "\n" +
+    EXPECT_EQ(text, toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + systemReason(EFBIG)) + "\n" +
                         RU("Запись канала А остановлена. Файл \\data\\k1\\h1a.hr (") + count +
                         RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
                         RU("Запись канала В остановлена. Файл \\data\\k2\\h1b.hr (") + count +
@@ -295,7 +295,7 @@ TEST_F(RecordingEngineTest, FinishesThatFailAlikeGiveOneBoxNamingBothFiles) {
         const std::string count = countText(points, RU("точка"), RU("точки"), RU("точек"));
         EXPECT_EQ(shown.messageTexts(),
                   std::vector<std::string>{
-                      toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)) + "\n" +
+                      toCp1251(std::string("write \\data\\k1\\h1a.hr\n\\data\\k2\\h1b.hr: ") + systemReason(EFBIG)) + "\n" +
                       RU("Файл \\data\\k1\\h1a.hr (") + count +
                       RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
                       RU("Файл \\data\\k2\\h1b.hr (") + count +
@@ -319,7 +319,7 @@ TEST_F(RecordingEngineTest, AFinishThatFailsSaysWhatFailedAndWhatBecameOfTheFile
     engine.stopRecording(1);
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
     EXPECT_EQ(dialogs.messageTexts()[0],
-              toCp1251(std::string("rename \\data\\k1\\h1a.hr: ") + std::strerror(ENOENT)) + "\n" +
+              toCp1251(std::string("rename \\data\\k1\\h1a.hr: ") + systemReason(ENOENT)) + "\n" +
                   RU("Файл \\data\\k1\\h1a.hr (") + count +
                   RU(") не сохранен: файла больше нет в его папке (он или папка удалены во время записи)."));
     dialogs.clear();
@@ -338,7 +338,7 @@ TEST_F(RecordingEngineTest, AFinishThatFailsSaysWhatFailedAndWhatBecameOfTheFile
                   RU("Запись канала В остановлена. Файл \\data\\k2\\h1b.hr (") +
                   countText(points2, RU("точка"), RU("точки"), RU("точек")) +
                   RU(") не удалось закончить: он будет закончен при следующем запуске программы.\n") +
-                  toCp1251(std::string("write \\data\\k2\\h1b.hr: ") + std::strerror(EFBIG)));
+                  toCp1251(std::string("write \\data\\k2\\h1b.hr: ") + systemReason(EFBIG)));
     EXPECT_EQ(readWords(dir / "data/k2/h1b.hr").size(), size_t(20 + points2));
     EXPECT_TRUE(engine.close());
 }

@@ -4,6 +4,7 @@
 
 #include "common/cp1251.h"
 #include "common/errors.h"
+#include "common/files.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/recording_printer.h"
 #include "platform/scripted_dialogs.h"
@@ -31,8 +32,8 @@ TEST(QtPrinter, WithoutAPrinterTheJobIsAPdfInItsPlace) {
     EXPECT_FALSE(printer.hasPrinter());
     EXPECT_EQ(printer.resolution(), (PrinterResolution{600, 600}));
 
-    const fs::path pdf = dir / "chrom.pdf";
-    auto job = printer.begin({RU("Хроматограмма"), pdf, false});
+    const fs::path pdf = dir / "chrom1.pdf";
+    auto job = printer.begin({RU("Хроматограмма"), dir / "chrom.pdf", false});
     EXPECT_EQ(job->resolution(), (PrinterResolution{600, 600}));
     // A4 less 5 mm on each side at 600 dpi.
     EXPECT_NEAR(job->pageWidth(), 4724, 1);
@@ -44,8 +45,9 @@ TEST(QtPrinter, WithoutAPrinterTheJobIsAPdfInItsPlace) {
     const PrintOutcome outcome = finishPrintJob(*job, dialogs);
     EXPECT_FALSE(outcome.toPrinter);
     EXPECT_EQ(outcome.file, pdf);
-    EXPECT_EQ(dialogs.messageTexts(),
-              std::vector<std::string>{RU("Принтер не найден: печать выполнена в файл ") + pdf.string()});
+    // Named as the programs name their files: the folder and the name, not the machine's path.
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Принтер не найден: печать выполнена в файл \\") +
+                                                               textFromPath(dir.path().filename()) + "\\chrom1.pdf"});
 
     const test::PdfInfo info = test::pdfInfo(pdf);
     EXPECT_EQ(info.pages, 2);
@@ -70,18 +72,41 @@ TEST(QtPrinter, WithoutAPrinterTheJobIsAPdfInItsPlace) {
     EXPECT_EQ(page2.at(cx, cy), Colour{0xFFFFFF});
 }
 
-TEST(QtPrinter, LandscapeTurnsThePageAndAnExistingPdfIsReplaced) {
+// Each printout without a printer keeps a file of its own: the next number of its series,
+// never an earlier printout's file; a job that is dropped leaves none.
+TEST(QtPrinter, TwoPrintsInARowLeaveTwoPdfs) {
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a printer";
     test::TempDir dir;
-    const fs::path pdf = dir.write("tema.pdf", "old bytes");
+    const fs::path unnumbered = dir.write("results/tema.pdf", "old bytes");
+    const fs::path earlier = dir.write("results/Tema2.PDF", "earlier printout");
     QtPrinter printer;
-    auto job = printer.begin({"", pdf, true});
-    EXPECT_GT(job->pageWidth(), job->pageHeight());
-    drawMark(job->canvas(), 300, 300, "x");
-    EXPECT_FALSE(job->finish().toPrinter);
-    const test::PdfInfo info = test::pdfInfo(pdf);
-    EXPECT_EQ(info.pages, 1);
-    EXPECT_NEAR(info.widthPt, 841.9, 0.5);
+    ScriptedDialogs dialogs;
+    const std::string texts[] = {RU("Первая тема"), RU("Вторая тема")};
+    for (const std::string& text : texts) {
+        auto job = printer.begin({"", dir / "results/tema.pdf", true});
+        EXPECT_GT(job->pageWidth(), job->pageHeight());
+        drawMark(job->canvas(), 300, 300, text);
+        EXPECT_FALSE(finishPrintJob(*job, dialogs).toPrinter);
+    }
+    {
+        auto dropped = printer.begin({"", dir / "results/tema.pdf", false});
+        drawMark(dropped->canvas(), 300, 300, "dropped");
+    }
+    EXPECT_EQ(dialogs.messageTexts(),
+              (std::vector<std::string>{RU("Принтер не найден: печать выполнена в файл \\results\\tema3.pdf"),
+                                        RU("Принтер не найден: печать выполнена в файл \\results\\tema4.pdf")}));
+    EXPECT_EQ(readFileBytes(unnumbered), "old bytes");
+    EXPECT_EQ(readFileBytes(earlier), "earlier printout");
+    for (int k = 0; k < 2; ++k) {
+        const fs::path pdf = dir / ("results/tema" + std::to_string(3 + k) + ".pdf");
+        const test::PdfInfo info = test::pdfInfo(pdf);
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.widthPt, 841.9, 0.5);
+        EXPECT_NE(test::pdfText(pdf).find(toUtf8(texts[k])), std::string::npos) << pdf;
+    }
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir / "results")) files += !e.path().empty();
+    EXPECT_EQ(files, 4) << "nothing but the two earlier files and the two printouts";
 }
 
 TEST(QtPrinter, AnUnwritablePdfIsAnError) {

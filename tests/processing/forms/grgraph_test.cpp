@@ -122,12 +122,12 @@ TEST_F(GraphsWindow, WithoutAPrinterTheGraphIsAPdf) {
     auto w = window(qtPrinter);
     w->show();
     w->SpeedButton2->click();
-    const fs::path pdf = dir.path() / "results" / "grad.pdf";
+    const fs::path pdf = dir.path() / "results" / "grad1.pdf";
     ASSERT_TRUE(fs::exists(pdf));
     const std::string text = test::pdfText(pdf);
     EXPECT_NE(text.find("Вещество: Бензол. Градуровочный график."), std::string::npos) << text;
     EXPECT_NE(text.find("1.97000"), std::string::npos) << text;
-    EXPECT_EQ(dialogs.messageTexts().back(), RU("Принтер не найден: печать выполнена в файл ") + textFromPath(pdf));
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Принтер не найден: печать выполнена в файл \\results\\grad1.pdf"));
 }
 
 }  // namespace

@@ -62,10 +62,16 @@ TEST_F(PrintingWindow, TheChromatogramGoesToAPdfInResults) {
     ProcessingState& st = form->state();
     ASSERT_EQ(st.Markup.PeakCount(), 2);
     form->SpeedButton18->click();
-    const fs::path pdf = dir.path() / "results" / "chrom.pdf";
-    EXPECT_EQ(lastMessage(), RU("Принтер не найден: печать выполнена в файл ") + textFromPath(pdf));
+    const fs::path pdf = dir.path() / "results" / "chrom1.pdf";
+    EXPECT_EQ(lastMessage(), RU("Принтер не найден: печать выполнена в файл \\results\\chrom1.pdf"));
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(test::pdfInfo(pdf).pages, 1);
+    // A second printout keeps the first: a file of its own.
+    const std::string firstPrintout = readFileBytes(pdf);
+    form->SpeedButton18->click();
+    EXPECT_EQ(lastMessage(), RU("Принтер не найден: печать выполнена в файл \\results\\chrom2.pdf"));
+    EXPECT_EQ(readFileBytes(pdf), firstPrintout);
+    EXPECT_EQ(test::pdfInfo(dir.path() / "results" / "chrom2.pdf").pages, 1);
     const std::string text = test::pdfText(pdf);
     EXPECT_NE(text.find("Хроматограмма"), std::string::npos);
     EXPECT_NE(text.find("целиком"), std::string::npos);
@@ -99,8 +105,8 @@ TEST_F(PrintingWindow, TheTableWithItsPassport) {
     ASSERT_TRUE(table->isVisible());
     ASSERT_EQ(table->rowCount(), 60);
     table->SpeedButton1->click();
-    const fs::path pdf = dir.path() / "results" / "tabl.pdf";
-    EXPECT_EQ(lastMessage(), RU("Принтер не найден: печать выполнена в файл ") + textFromPath(pdf));
+    const fs::path pdf = dir.path() / "results" / "tabl1.pdf";
+    EXPECT_EQ(lastMessage(), RU("Принтер не найден: печать выполнена в файл \\results\\tabl1.pdf"));
     EXPECT_EQ(test::pdfInfo(pdf).pages, 2);
     const std::string text = test::pdfText(pdf);
     const size_t pageBreak = text.find('\f');

@@ -1,6 +1,6 @@
 // The topic window in the running program: a new topic from the peak table, adding a later
 // result, marks and the question on hiding, the trend chart with its picture, and the
-// printouts to tema.pdf on a machine without a printer.
+// printouts to tema1.pdf on a machine without a printer.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -252,8 +252,8 @@ TEST_F(TopicsWindow, TheChartItsPictureAndThePrintouts) {
 
     // The chart printed.
     topics->SpeedButton16->click();
-    const fs::path pdf = dir.path() / "results/tema.pdf";
-    EXPECT_EQ(dialogs.messageTexts().back(), RU("Принтер не найден: печать выполнена в файл ") + textFromPath(pdf));
+    fs::path pdf = dir.path() / "results/tema1.pdf";
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Принтер не найден: печать выполнена в файл \\results\\tema1.pdf"));
     EXPECT_EQ(test::pdfInfo(pdf).pages, 1);
     std::string printed = test::pdfText(pdf);
     EXPECT_NE(printed.find("a= 1.00000"), std::string::npos);  // blanks as pdftotext gives them
@@ -261,9 +261,12 @@ TEST_F(TopicsWindow, TheChartItsPictureAndThePrintouts) {
     EXPECT_NE(printed.find("Тема: gas"), std::string::npos);
     if (const char* keep = getenv("VK7_SCREENSHOTS")) fs::copy_file(pdf, fs::path(keep) / "tema-chart.pdf", fs::copy_options::overwrite_existing);
 
-    // The table printed: the marked row in red.
+    // The table printed, into a file of its own: the marked row in red.
     topics->SpeedButton8->click();
     topics->SpeedButton16->click();
+    EXPECT_NE(test::pdfText(pdf).find("Тема: gas"), std::string::npos) << "the chart's printout is kept";
+    pdf = dir.path() / "results/tema2.pdf";
+    EXPECT_EQ(dialogs.messageTexts().back(), RU("Принтер не найден: печать выполнена в файл \\results\\tema2.pdf"));
     printed = test::pdfText(pdf);
     EXPECT_NE(printed.find("Тема (объект наблюдения): gas."), std::string::npos);
     const CanvasImage page = test::renderPdfPage(pdf, 1, 50);
