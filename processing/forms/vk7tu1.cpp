@@ -455,6 +455,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // close with the program without hiding first. A save refused or failed keeps the program
 // open, with the window that holds the edits in front.
 bool TForm1::askToSaveEdits() {
+    if (!commentSettled()) return false;
     if (w_.Form2 && !w_.Form2->askToSaveChanges()) return false;
     if (w_.Form14 && !w_.Form14->askToSaveChanges()) return false;
     if (w_.Form17 && !w_.Form17->askToSaveChanges()) {
@@ -571,12 +572,36 @@ void TForm1::showPreview() {
 
 bool TForm1::passportSettled() { return !w_.Form2 || w_.Form2->askToSaveChanges(); }
 
+bool TForm1::commentSettled() {
+    if (state_.ProgramMode == ModeNone || !Edit2->isEnabled()) return true;
+    const std::string typed = fromQString(Edit2->text());
+    if (typed == state_.Chrom.CommentText) return true;
+    const bool hadFocus = focusWidget() == Edit2;
+    if (!dialogs_.confirm(RU("Комментарий изменен. Сохранить его?"))) {
+        // Let go: the box shows what the file holds again.
+        Edit2->setText(toQString(state_.Chrom.CommentText));
+        Edit2->setEnabled(false);
+        if (hadFocus) setFocus();
+        return true;
+    }
+    // Saved as Enter saves it; a save that fails keeps the text in the open box (told).
+    bool saved = false;
+    handler([&] {
+        saveCommentText(typed);
+        saved = true;
+    });
+    if (!saved) Edit2->setFocus();
+    return saved;
+}
+
+bool TForm1::settleEdits() { return commentSettled() && passportSettled(); }
+
 void TForm1::OpenChromatogramDialog() {
     handler([&] {
         showPreview();
         std::optional<fs::path> chosen = dialogs_.openOne(OpenDialog1());
         if (w_.Form15) w_.Form15->hide();
-        if (!chosen || !passportSettled()) return;
+        if (!chosen || !settleEdits()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         commitOpen(read->first, std::move(read->second));
@@ -600,7 +625,7 @@ void TForm1::OpenSeveralChromatograms() {
         showPreview();
         std::vector<fs::path> chosen = dialogs_.openSeveral(OpenDialog2());
         if (w_.Form15) w_.Form15->hide();
-        if (chosen.empty() || !passportSettled()) return;
+        if (chosen.empty() || !settleEdits()) return;
         const ChosenFiles files = splitChosenFiles(chosen);
         if (!files.ok()) {
             dialogs_.warning(files.Refusal);
@@ -626,7 +651,7 @@ void TForm1::OpenSeveralChromatograms() {
 bool TForm1::OpenListFile(int index) {
     bool opened = false;
     handler([&] {
-        if (index < 0 || index >= state_.ListCount() || !passportSettled()) return;
+        if (index < 0 || index >= state_.ListCount() || !settleEdits()) return;
         const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(index)]);
         if (!file.ok()) {
             dialogs_.warning(file.Refusal);
@@ -644,7 +669,7 @@ bool TForm1::OpenListFile(int index) {
 
 void TForm1::ReloadChromatogram() {
     handler([&] {
-        if (state_.Settings.FileName.empty() || !passportSettled()) return;
+        if (state_.Settings.FileName.empty() || !settleEdits()) return;
         const ChosenFile file{state_.Settings.DataDir, state_.Settings.FileName, {}};
         ReadResult read = readChromatogramFor(state_, chosenFilePath(file));
         commitOpen(file, std::move(read));
@@ -713,7 +738,8 @@ void TForm1::Edit2Enter() {
 
 void TForm1::SpeedButton4Click() {
     handler([&] {
-        if (state_.ProgramMode == ModeNone) return;
+        // The date goes before the comment the file holds: a comment typed is asked for first.
+        if (state_.ProgramMode == ModeNone || !commentSettled()) return;
         // The box shows the dated comment once the file holds it.
         saveCommentText(commentWithDate(clock_.now(), state_.Chrom.CommentText));
     });
@@ -1088,7 +1114,7 @@ void TForm1::SpeedButton14Click() {
     handler([&] {
         if (state_.ProgramMode != ModeShown) return;
         const std::optional<fs::path> chosen = dialogs_.openOne(secondChromatogramDialog(RU("Наложение")));
-        if (!chosen || !passportSettled()) return;
+        if (!chosen || !settleEdits()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         CommitOverlay(state_, read->first, std::move(read->second));

@@ -114,6 +114,11 @@ public:
     // Opens file `index` of the several-files list (the peak table steps through it).
     // False when it could not be read; nothing is changed then.
     bool OpenListFile(int index);
+    // Before a reading would lose what was typed and not saved: the comment typed into the
+    // box without Enter ("Комментарий изменен. Сохранить его?"), then the passport's edits,
+    // each asked for once; OK saves, Cancel lets the edit go. False when a save was refused
+    // or failed: the edit stays, shown for a correction, and the caller goes no further.
+    bool settleEdits();
     // The open dialogs as requests: one file / several files, both with the comment preview.
     FileDialogRequest OpenDialog1();
     FileDialogRequest OpenDialog2();
@@ -331,6 +336,10 @@ private:
     // The passport's edits are asked for before another reading fills its grid; false (the
     // passport window shown with them) when they could not be written.
     bool passportSettled();
+    // The comment typed into the box and not saved with Enter is asked for; false (the box
+    // open with the text) when it could not be written.
+    bool commentSettled();
+
     FileDialogRequest chromatogramDialog();
     // The open dialog of an overlay or a subtraction.
     FileDialogRequest secondChromatogramDialog(const std::string& title);
