@@ -620,6 +620,12 @@ std::optional<std::pair<ChosenFile, ReadResult>> TForm1::readChosenFile(const fs
     return std::pair{file, std::move(read)};
 }
 
+std::optional<ReadResult> TForm1::readTold(const ChosenFile& file) {
+    std::optional<ReadResult> read;
+    handler([&] { read = readChromatogramFor(state_, chosenFilePath(file)); });
+    return read;
+}
+
 void TForm1::OpenSeveralChromatograms() {
     handler([&] {
         showPreview();
@@ -631,40 +637,48 @@ void TForm1::OpenSeveralChromatograms() {
             dialogs_.warning(files.Refusal);
             return;
         }
-        ReadResult read = readChromatogramFor(state_, chosenFilePath(files.Files.front()));
-
-        state_.ListFiles = chosen;
-        state_.ListIndex = 0;
-        state_.SummaryRows = 0;
-        std::vector<std::string> names;
-        for (const ChosenFile& f : files.Files) names.push_back(f.FileName);
-        if (w_.Form7) {
-            w_.Form7->ShowList(names);
-            w_.Form7->show();
+        // The list starts at its first file that can be read; each one before it that cannot
+        // is told. When none can, the list open before stays as it was.
+        for (size_t first = 0; first < files.Files.size(); ++first) {
+            std::optional<ReadResult> read = readTold(files.Files[first]);
+            if (!read) continue;
+            state_.ListFiles = chosen;
+            state_.ListIndex = static_cast<int>(first);
+            state_.SummaryRows = 0;
+            std::vector<std::string> names;
+            for (const ChosenFile& f : files.Files) names.push_back(f.FileName);
+            if (w_.Form7) {
+                w_.Form7->ShowList(names);
+                w_.Form7->SelectRow(state_.ListIndex);
+            }
+            commitOpen(files.Files[first], std::move(*read));
+            state_.ListMode = true;
+            if (w_.Form7) w_.Form7->show();
+            showInFront(this);
+            return;
         }
-        commitOpen(files.Files.front(), std::move(read));
-        state_.ListMode = true;
-        showInFront(this);
     });
 }
 
 bool TForm1::OpenListFile(int index) {
-    bool opened = false;
-    handler([&] {
-        if (index < 0 || index >= state_.ListCount() || !settleEdits()) return;
-        const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(index)]);
+    for (int i = std::max(index, 0); i < state_.ListCount(); ++i) {
+        const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(i)]);
         if (!file.ok()) {
-            dialogs_.warning(file.Refusal);
-            return;
+            handler([&] { dialogs_.warning(file.Refusal); });
+            continue;
         }
-        ReadResult read = readChromatogramFor(state_, chosenFilePath(file));
-        state_.ListIndex = index;
-        if (w_.Form7) w_.Form7->SelectRow(index);
-        commitOpen(file, std::move(read));
-        showInFront(this);
-        opened = true;
-    });
-    return opened;
+        std::optional<ReadResult> read = readTold(file);
+        if (!read) continue;
+        // Read: the file is the list's current one, whatever its processing reports.
+        handler([&] {
+            state_.ListIndex = i;
+            if (w_.Form7) w_.Form7->SelectRow(i);
+            commitOpen(file, std::move(*read));
+            showInFront(this);
+        });
+        return true;
+    }
+    return false;
 }
 
 void TForm1::ReloadChromatogram() {

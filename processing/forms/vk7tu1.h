@@ -111,8 +111,9 @@ public:
     // Reads and processes the open file again (after new processing parameters or a
     // W-mode selection).
     void ReloadChromatogram();
-    // Opens file `index` of the several-files list (the peak table steps through it).
-    // False when it could not be read; nothing is changed then.
+    // Opens file `index` of the several-files list (the peak table steps through it), or the
+    // first one after it that can be read: each file that cannot is told and skipped. False
+    // when none from `index` on could be read; nothing is changed then.
     bool OpenListFile(int index);
     // Before a reading would lose what was typed and not saved: the comment typed into the
     // box without Enter ("Комментарий изменен. Сохранить его?"), then the passport's edits,
@@ -339,6 +340,8 @@ private:
     // The comment typed into the box and not saved with Enter is asked for; false (the box
     // open with the text) when it could not be written.
     bool commentSettled();
+    // Reads a file of the list; none when it cannot be read (told).
+    std::optional<ReadResult> readTold(const ChosenFile& file);
 
     FileDialogRequest chromatogramDialog();
     // The open dialog of an overlay or a subtraction.
