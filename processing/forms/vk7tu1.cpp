@@ -653,11 +653,22 @@ void TForm1::OpenSeveralChromatograms() {
             }
             commitOpen(files.Files[first], std::move(*read));
             state_.ListMode = true;
-            if (w_.Form7) w_.Form7->show();
+            placeFileList();
             showInFront(this);
             return;
         }
     });
+}
+
+void TForm1::placeFileList() {
+    QWidget* list = w_.Form7;
+    if (!list) return;
+    // The frame the window manager adds is not known before the window is first shown; the
+    // placement of the windows keeps it on the screen whatever it is.
+    const int frameWidth = list->isVisible() ? list->frameGeometry().width() : list->width() + 10;
+    const QPoint below = Panel2->mapToGlobal(QPoint(Panel2->width(), Panel2->height()));
+    list->move(below.x() - frameWidth, below.y() + 8);
+    list->show();
 }
 
 bool TForm1::OpenListFile(int index) {

@@ -342,7 +342,9 @@ private:
     bool commentSettled();
     // Reads a file of the list; none when it cannot be read (told).
     std::optional<ReadResult> readTold(const ChosenFile& file);
-
+    // The file list at the main window's right edge, below the tool strip: the menus, the
+    // open buttons and the readouts stay in sight.
+    void placeFileList();
     FileDialogRequest chromatogramDialog();
     // The open dialog of an overlay or a subtraction.
     FileDialogRequest secondChromatogramDialog(const std::string& title);

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QRect>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -160,6 +162,7 @@ TEST_F(TypedEdits, AFailedSaveKeepsTheListOnItsFileWithTheEdit) {
 
 // A file of the list that cannot be read (not a chromatogram, or gone since it was chosen) is
 // told and skipped, first or later in the list; the summary holds the others and names them.
+// The list window lies below the main window's tool strip.
 TEST_F(TypedEdits, FilesThatCannotBeReadAreToldAndSkipped) {
     const fs::path shortFile = dir.write("DATA/h0a.hrm", std::string(30, '\0'));
     const fs::path gone = chromatogram("h2b.hrm", PointGenerator(1000, 300).gaussian(200, 4000, 8), "gone");
@@ -171,6 +174,11 @@ TEST_F(TypedEdits, FilesThatCannotBeReadAreToldAndSkipped) {
     EXPECT_EQ(st().Settings.FileName, "h1a.hrm");
     EXPECT_EQ(list()->names(), (std::vector<std::string>{"h0a.hrm", "h1a.hrm", "h2b.hrm", "h3a.hrm"}));
     EXPECT_EQ(list()->Grid->currentRow(), 1);
+    // The list hides neither the menus nor the open buttons nor the readouts of the main window.
+    for (QWidget* part : {static_cast<QWidget*>(form->menuBar()), static_cast<QWidget*>(form->Panel8),
+                          static_cast<QWidget*>(form->Panel4)})
+        EXPECT_FALSE(list()->frameGeometry().intersects(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())))
+            << part->objectName().toStdString();
 
     fs::remove(gone);
     enter();
