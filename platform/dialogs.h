@@ -46,6 +46,7 @@ public:
     virtual std::optional<fs::path> openOne(const FileDialogRequest& request) = 0;
     // The chosen files in the order the dialog gives them; empty on Cancel.
     virtual std::vector<fs::path> openSeveral(const FileDialogRequest& request) = 0;
+    // The chosen file, which may exist: the caller asks before replacing it.
     virtual std::optional<fs::path> saveAs(const FileDialogRequest& request) = 0;
     // The print dialog on the program's printer: the choice of printer and its settings stay
     // for later jobs. True when the user accepted it.

@@ -188,9 +188,10 @@ const std::string& CalculatedStatusText();     // "Расчет"
 PeakTableResult ShowPeakTable(ProcessingState& state, PeakTableContent& content, bool completeClipped,
                               const PeakTableOutputs& outputs);
 
-// Ends the several-files mode's collection: the caption names the files collected,
-// tabsum.txt is written and the summary is to be shown. Called by ShowPeakTable after the
-// last file, and by the window when the next file of the list cannot be opened.
+// Ends the several-files mode's collection: the caption names the files whose rows the
+// summary holds (a file of the list that could not be read has none), tabsum.txt is written
+// and the summary is to be shown. Called by ShowPeakTable after the last file, and by the
+// window when no file after the current one can be read.
 void CompleteSummary(const ProcessingState& state, PeakTableContent& content);
 
 // The substance picker: peak `peak` gets `name` (cut to 32 characters), the concentrations

@@ -183,6 +183,7 @@ bool TForm2::rewrite() {
         return false;
     }
     passportChanged_ = false;
+    ++rewrites_;
     if (r.SamplesShortened || r.RateChanged) {
         if (hooks_.chromatogramChanged) hooks_.chromatogramChanged(true);
     } else {
@@ -239,7 +240,9 @@ void TForm2::SpeedButton1Click() {
 bool TForm2::askAndWrite() {
     if (!passportChanged_ || !chromatogramOpen()) return true;
     if (!dialogs_.confirm(RU("Сохранить хроматограмму с новым паспортом?"))) {
-        passportChanged_ = false;
+        // Let go: the grid shows the open chromatogram's values again, so that nothing (a
+        // protocol takes the grid) reads the declined values from it.
+        FillPassportGrid();
         return true;
     }
     bool written = false;

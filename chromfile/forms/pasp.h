@@ -50,6 +50,8 @@ public:
     // go on (nothing changed, the user declined, the passport written); false when the write
     // was refused or failed: the edits stay and the window is shown with them.
     bool askToSaveChanges();
+    // How many times the passport has been written into a chromatogram file.
+    int rewrites() const { return rewrites_; }
 
     const PassportSources& sources() const { return sources_; }
     const PassportGrid& grid() const { return grid_; }
@@ -101,6 +103,7 @@ private:
     bool keepEditsOnShow_ = false;
     bool noticesPending_ = false;
     int pickerRow_ = -1;
+    int rewrites_ = 0;
 };
 
 }  // namespace vk7

@@ -257,11 +257,18 @@ void TForm14::showPlotControls() {
 }
 
 bool TForm14::askSaveModel() {
-    if (!dialogs_.confirm(RU("Модель ") + model_.ModelName + RU(" изменена. Сохранить ее?"))) return true;
+    // Asked once: edits let go (Cancel here, or no file chosen to save them in) are not asked
+    // for again when the window hides or the program closes.
+    if (!dialogs_.confirm(RU("Модель ") + model_.ModelName + RU(" изменена. Сохранить ее?"))) {
+        model_.ModelModified = false;
+        return true;
+    }
     bool saved = false;
     // A save that failed (told in the error box) keeps the edits, as one the check refused.
     if (!guarded(dialogs_, [&] { saved = SaveModelFileAction(); })) return false;
-    return saved || !CheckModelGrid(model_.Rows).has_value();
+    if (!saved && CheckModelGrid(model_.Rows).has_value()) return false;
+    model_.ModelModified = false;
+    return true;
 }
 
 bool TForm14::leaveWindow() {
@@ -398,8 +405,16 @@ bool TForm14::SaveModelFileAction() {
         dialogs_.info(modelRowMessage(*bad));
         return false;
     }
-    const auto name = chosenModelName(dialogs_.saveAs(modelDialog(RU("Сохранение модели"))));
-    if (!name) return false;
+    // The save dialog leaves the question before a file is replaced to the program; a model
+    // not to be replaced brings the dialog back for another name.
+    std::optional<std::string> name;
+    while (true) {
+        name = chosenModelName(dialogs_.saveAs(modelDialog(RU("Сохранение модели"))));
+        if (!name) return false;
+        if (!fs::is_regular_file(findNoCase(state_.Start.folder("space"), *name)) ||
+            dialogs_.confirm(RU("Модель ") + *name + RU(" уже есть. Переписать?")))
+            break;
+    }
     const std::string before = model_.ModelName;
     model_.ModelName = *name;
     try {

@@ -81,6 +81,9 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& r, QFileD
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
+    // The program asks itself before a file is replaced, in its own words: one question, in a
+    // box of the program's.
+    if (accept == QFileDialog::AcceptSave) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     // Patterns match without regard to case (modelled files are H<N>A.HRM).
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(nameFilters(r.filter));

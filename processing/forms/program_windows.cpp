@@ -103,6 +103,18 @@ std::unique_ptr<TForm1> CreateProgramWindows(StartFolder start, TForm1::Services
     w.Form18 = form18;
     auto* form19 = new TForm19(state, services.dialogs, showHelp, main);
     w.Form19 = form19;
+    TForm2* passport = w.Form2;
+    // The protocols and the printout of the table show the passport the file holds: typed
+    // passport edits are asked for first (as before another reading), and after they are
+    // written \results\pasp.txt is written again from the file's new values. False when
+    // nothing is to be written: the edits kept (their save refused or failed), or the file
+    // read again (shortened by the passport), which ends its peak table.
+    auto passportSettled = [main, passport, &state] {
+        const int rewrites = passport->rewrites();
+        if (!passport->askToSaveChanges() || state.ProgramMode != ModePeakTable) return false;
+        if (passport->rewrites() != rewrites) main->WritePassportText();
+        return true;
+    };
     TForm4::Hooks tableHooks;
     tableHooks.plotChanged = [main] {
         main->RepaintPlot();
@@ -111,12 +123,16 @@ std::unique_ptr<TForm1> CreateProgramWindows(StartFolder start, TForm1::Services
     tableHooks.appendCalibrationTable = [form6](const std::string& key, const std::vector<PeakRowForCalibration>& rows) {
         form6->AppendCalibrationTable(key, rows);
     };
-    tableHooks.print = [form4 = w.Form4, &printer = services.printer] { form4->PrintTable(printer); };
+    tableHooks.print = [form4 = w.Form4, &printer = services.printer, passportSettled] {
+        if (passportSettled()) form4->PrintTable(printer);
+    };
     tableHooks.average = [main] { main->Average1Click(); };
     tableHooks.normalise = [main] { main->Normalise1Click(); };
     tableHooks.normalConditions = [main] { main->StartNormalConditions(); };
     tableHooks.formula = [main] { main->StartFormulaRecalc(); };
-    tableHooks.html = [main, form4 = w.Form4, form16, shell = services.shell, &dialogs = services.dialogs] {
+    tableHooks.html = [main, form4 = w.Form4, form16, shell = services.shell, &dialogs = services.dialogs,
+                       passportSettled] {
+        if (!passportSettled()) return;
         ProcessingState& st = main->state();
         std::vector<ProtocolRow> rows;
         for (int r = 1; r <= form4->rowCount(); ++r)
@@ -136,7 +152,6 @@ std::unique_ptr<TForm1> CreateProgramWindows(StartFolder start, TForm1::Services
     };
     // The protocols of the analysis from what the peak table and the passport show.
     TForm4* table = w.Form4;
-    TForm2* passport = w.Form2;
     auto protocolInput = [&state, table, passport] {
         AnalysisProtocolInput in;
         in.FileName = state.Settings.FileName;
@@ -154,12 +169,14 @@ std::unique_ptr<TForm1> CreateProgramWindows(StartFolder start, TForm1::Services
     };
     Shell* shell = services.shell;
     Dialogs& dialogs = services.dialogs;
-    tableHooks.word = [&state, &dialogs, shell, protocolInput] {
+    tableHooks.word = [&state, &dialogs, shell, protocolInput, passportSettled] {
+        if (!passportSettled()) return;
         const std::string message = WriteWordProtocol(state.Start, protocolInput());
         if (!message.empty()) return dialogs.info(message);
         showWrittenFile(shell, dialogs, wordProtocolPath(state.Start));
     };
-    tableHooks.excel = [&state, &dialogs, shell, protocolInput, form19] {
+    tableHooks.excel = [&state, &dialogs, shell, protocolInput, form19, passportSettled] {
+        if (!passportSettled()) return;
         const ExcelProtocolOutcome outcome = WriteExcelProtocol(state.Start, protocolInput());
         if (!outcome.Message.empty()) return dialogs.info(outcome.Message);
         form19->protocolNumberChanged(outcome.NewNumber);

@@ -392,6 +392,12 @@ void TForm4::SpeedButton20Click() {
 // --- Enter in the main window -------------------------------------------------------------
 
 void TForm4::EnterPeakTable(TForm1& main) {
+    // In the several-files mode this Enter moves on to the next file, which the passport and
+    // the comment box will show: what was typed for this one is asked for first, and an edit
+    // whose save fails keeps the list on this file with the edit.
+    if (state_.ListMode && state_.ProgramMode != ModePeakTable && state_.Markup.PeakCount() > 0 &&
+        state_.ListIndex < state_.ListCount() - 1 && !main.settleEdits())
+        return;
     bool completeClipped = false;
     if (AsksToCompleteClippedPeaks(state_)) completeClipped = dialogs_.confirm(CompleteClippedPeaksQuestion());
     const PeakTableOutputs outputs{[&main] { main.SaveFigureGif(); }, [&main] { main.WritePassportText(); }};
@@ -424,8 +430,8 @@ void TForm4::EnterPeakTable(TForm1& main) {
 
     switch (result.Outcome) {
         case PeakTableOutcome::NextFile:
-            // The user presses Enter again for the next file; one that cannot be opened ends
-            // the summary with the files collected so far.
+            // The user presses Enter again for the next file; files that cannot be read are
+            // told and skipped, and when none is left the summary holds the files collected.
             if (!main.OpenListFile(result.NextFileIndex)) finishSummary(main);
             return;
         case PeakTableOutcome::TableShown:

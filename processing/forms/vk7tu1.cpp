@@ -451,6 +451,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // close with the program without hiding first. A save refused or failed keeps the program
 // open, with the window that holds the edits in front.
 bool TForm1::askToSaveEdits() {
+    if (!commentSettled()) return false;
     if (w_.Form2 && !w_.Form2->askToSaveChanges()) return false;
     if (w_.Form14 && !w_.Form14->askToSaveChanges()) return false;
     if (w_.Form17 && !w_.Form17->askToSaveChanges()) {
@@ -567,12 +568,36 @@ void TForm1::showPreview() {
 
 bool TForm1::passportSettled() { return !w_.Form2 || w_.Form2->askToSaveChanges(); }
 
+bool TForm1::commentSettled() {
+    if (state_.ProgramMode == ModeNone || !Edit2->isEnabled()) return true;
+    const std::string typed = fromQString(Edit2->text());
+    if (typed == state_.Chrom.CommentText) return true;
+    const bool hadFocus = focusWidget() == Edit2;
+    if (!dialogs_.confirm(RU("Комментарий изменен. Сохранить его?"))) {
+        // Let go: the box shows what the file holds again.
+        Edit2->setText(toQString(state_.Chrom.CommentText));
+        Edit2->setEnabled(false);
+        if (hadFocus) setFocus();
+        return true;
+    }
+    // Saved as Enter saves it; a save that fails keeps the text in the open box (told).
+    bool saved = false;
+    handler([&] {
+        saveCommentText(typed);
+        saved = true;
+    });
+    if (!saved) Edit2->setFocus();
+    return saved;
+}
+
+bool TForm1::settleEdits() { return commentSettled() && passportSettled(); }
+
 void TForm1::OpenChromatogramDialog() {
     handler([&] {
         showPreview();
         std::optional<fs::path> chosen = dialogs_.openOne(OpenDialog1());
         if (w_.Form15) w_.Form15->hide();
-        if (!chosen || !passportSettled()) return;
+        if (!chosen || !settleEdits()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         commitOpen(read->first, std::move(read->second));
@@ -591,56 +616,81 @@ std::optional<std::pair<ChosenFile, ReadResult>> TForm1::readChosenFile(const fs
     return std::pair{file, std::move(read)};
 }
 
+std::optional<ReadResult> TForm1::readTold(const ChosenFile& file) {
+    std::optional<ReadResult> read;
+    handler([&] { read = readChromatogramFor(state_, chosenFilePath(file)); });
+    return read;
+}
+
 void TForm1::OpenSeveralChromatograms() {
     handler([&] {
         showPreview();
         std::vector<fs::path> chosen = dialogs_.openSeveral(OpenDialog2());
         if (w_.Form15) w_.Form15->hide();
-        if (chosen.empty() || !passportSettled()) return;
+        if (chosen.empty() || !settleEdits()) return;
         const ChosenFiles files = splitChosenFiles(chosen);
         if (!files.ok()) {
             dialogs_.warning(files.Refusal);
             return;
         }
-        ReadResult read = readChromatogramFor(state_, chosenFilePath(files.Files.front()));
-
-        state_.ListFiles = chosen;
-        state_.ListIndex = 0;
-        state_.SummaryRows = 0;
-        std::vector<std::string> names;
-        for (const ChosenFile& f : files.Files) names.push_back(f.FileName);
-        if (w_.Form7) {
-            w_.Form7->ShowList(names);
-            w_.Form7->show();
+        // The list starts at its first file that can be read; each one before it that cannot
+        // is told. When none can, the list open before stays as it was.
+        for (size_t first = 0; first < files.Files.size(); ++first) {
+            std::optional<ReadResult> read = readTold(files.Files[first]);
+            if (!read) continue;
+            state_.ListFiles = chosen;
+            state_.ListIndex = static_cast<int>(first);
+            state_.SummaryRows = 0;
+            std::vector<std::string> names;
+            for (const ChosenFile& f : files.Files) names.push_back(f.FileName);
+            if (w_.Form7) {
+                w_.Form7->ShowList(names);
+                w_.Form7->SelectRow(state_.ListIndex);
+            }
+            commitOpen(files.Files[first], std::move(*read));
+            state_.ListMode = true;
+            placeFileList();
+            showInFront(this);
+            return;
         }
-        commitOpen(files.Files.front(), std::move(read));
-        state_.ListMode = true;
-        showInFront(this);
     });
 }
 
+void TForm1::placeFileList() {
+    QWidget* list = w_.Form7;
+    if (!list) return;
+    // The frame the window manager adds is not known before the window is first shown; the
+    // placement of the windows keeps it on the screen whatever it is.
+    const int frameWidth = list->isVisible() ? list->frameGeometry().width() : list->width() + 10;
+    const QPoint below = Panel2->mapToGlobal(QPoint(Panel2->width(), Panel2->height()));
+    list->move(below.x() - frameWidth, below.y() + 8);
+    list->show();
+}
+
 bool TForm1::OpenListFile(int index) {
-    bool opened = false;
-    handler([&] {
-        if (index < 0 || index >= state_.ListCount() || !passportSettled()) return;
-        const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(index)]);
+    for (int i = std::max(index, 0); i < state_.ListCount(); ++i) {
+        const ChosenFile file = splitChosenFile(state_.ListFiles[static_cast<size_t>(i)]);
         if (!file.ok()) {
-            dialogs_.warning(file.Refusal);
-            return;
+            handler([&] { dialogs_.warning(file.Refusal); });
+            continue;
         }
-        ReadResult read = readChromatogramFor(state_, chosenFilePath(file));
-        state_.ListIndex = index;
-        if (w_.Form7) w_.Form7->SelectRow(index);
-        commitOpen(file, std::move(read));
-        showInFront(this);
-        opened = true;
-    });
-    return opened;
+        std::optional<ReadResult> read = readTold(file);
+        if (!read) continue;
+        // Read: the file is the list's current one, whatever its processing reports.
+        handler([&] {
+            state_.ListIndex = i;
+            if (w_.Form7) w_.Form7->SelectRow(i);
+            commitOpen(file, std::move(*read));
+            showInFront(this);
+        });
+        return true;
+    }
+    return false;
 }
 
 void TForm1::ReloadChromatogram() {
     handler([&] {
-        if (state_.Settings.FileName.empty() || !passportSettled()) return;
+        if (state_.Settings.FileName.empty() || !settleEdits()) return;
         const ChosenFile file{state_.Settings.DataDir, state_.Settings.FileName, {}};
         ReadResult read = readChromatogramFor(state_, chosenFilePath(file));
         commitOpen(file, std::move(read));
@@ -709,7 +759,8 @@ void TForm1::Edit2Enter() {
 
 void TForm1::SpeedButton4Click() {
     handler([&] {
-        if (state_.ProgramMode == ModeNone) return;
+        // The date goes before the comment the file holds: a comment typed is asked for first.
+        if (state_.ProgramMode == ModeNone || !commentSettled()) return;
         // The box shows the dated comment once the file holds it.
         saveCommentText(commentWithDate(clock_.now(), state_.Chrom.CommentText));
     });
@@ -1084,7 +1135,7 @@ void TForm1::SpeedButton14Click() {
     handler([&] {
         if (state_.ProgramMode != ModeShown) return;
         const std::optional<fs::path> chosen = dialogs_.openOne(secondChromatogramDialog(RU("Наложение")));
-        if (!chosen || !passportSettled()) return;
+        if (!chosen || !settleEdits()) return;
         auto read = readChosenFile(*chosen);
         if (!read) return;
         CommitOverlay(state_, read->first, std::move(read->second));

@@ -111,9 +111,15 @@ public:
     // Reads and processes the open file again (after new processing parameters or a
     // W-mode selection).
     void ReloadChromatogram();
-    // Opens file `index` of the several-files list (the peak table steps through it).
-    // False when it could not be read; nothing is changed then.
+    // Opens file `index` of the several-files list (the peak table steps through it), or the
+    // first one after it that can be read: each file that cannot is told and skipped. False
+    // when none from `index` on could be read; nothing is changed then.
     bool OpenListFile(int index);
+    // Before a reading would lose what was typed and not saved: the comment typed into the
+    // box without Enter ("Комментарий изменен. Сохранить его?"), then the passport's edits,
+    // each asked for once; OK saves, Cancel lets the edit go. False when a save was refused
+    // or failed: the edit stays, shown for a correction, and the caller goes no further.
+    bool settleEdits();
     // The open dialogs as requests: one file / several files, both with the comment preview.
     FileDialogRequest OpenDialog1();
     FileDialogRequest OpenDialog2();
@@ -331,6 +337,14 @@ private:
     // The passport's edits are asked for before another reading fills its grid; false (the
     // passport window shown with them) when they could not be written.
     bool passportSettled();
+    // The comment typed into the box and not saved with Enter is asked for; false (the box
+    // open with the text) when it could not be written.
+    bool commentSettled();
+    // Reads a file of the list; none when it cannot be read (told).
+    std::optional<ReadResult> readTold(const ChosenFile& file);
+    // The file list at the main window's right edge, below the tool strip: the menus, the
+    // open buttons and the readouts stay in sight.
+    void placeFileList();
     FileDialogRequest chromatogramDialog();
     // The open dialog of an overlay or a subtraction.
     FileDialogRequest secondChromatogramDialog(const std::string& title);

@@ -60,6 +60,15 @@ TEST(QtDialogs, FileDialogListsChromatogramsInAnyCaseAndReportsTheSelection) {
     EXPECT_EQ(selected.back().parent_path(), dir.path());
 }
 
+// A save dialog returns the chosen name whether the file exists or not: the program asks before
+// replacing it, once, in a box of its own.
+TEST(QtDialogs, SaveDialogLeavesTheQuestionBeforeReplacingToTheProgram) {
+    QFileDialog dialog;
+    configureFileDialog(dialog, {RU("Сохранение модели"), "*.mod |*.mod", {}, "", {}, {}}, QFileDialog::AnyFile,
+                        QFileDialog::AcceptSave);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
 TEST(EventGuard, ShowsOneErrorNamingTheFile) {
     ScriptedDialogs dialogs;
     bool ok = guarded(dialogs, [] { throw IoError("write", "/tmp/x/h1a.hrm", "No space left on device"); });

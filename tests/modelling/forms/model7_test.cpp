@@ -172,6 +172,36 @@ TEST_F(ModelWindow, AFailedSaveKeepsTheWindowTheEditAndTheName) {
     EXPECT_FALSE(form->isVisible());
 }
 
+// The save dialog leaves the question before a model file is replaced to the program, asked
+// once in its own box: Cancel brings the dialog back for another name, OK replaces the file.
+TEST_F(ModelWindow, SavingOverAModelAsksOnceBeforeReplacingIt) {
+    form->show();
+    form->Grid->item(0, 4)->setText("  40.000");
+    const fs::path existing = dir / "space" / "test.mod";
+    const std::string before = readFileBytes(existing);
+    const std::string question = RU("Модель test.mod уже есть. Переписать?");
+
+    // F6, the model's own file chosen, Cancel; then a new name.
+    dialogs.expectSaveAs(existing);
+    dialogs.expectMessage(Answer::Cancel);
+    dialogs.expectSaveAs(dir / "space" / "other.mod");
+    EXPECT_TRUE(form->SaveModelFileAction());
+    EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{question});
+    EXPECT_EQ(readFileBytes(existing), before);
+    EXPECT_EQ(readLines(dir / "space/other.mod")[7], " 4.00000000000000E+0001");
+    EXPECT_EQ(fromQString(form->windowTitle()), RU("Модель other.mod"));
+
+    // Saved over an existing file after OK.
+    form->Grid->item(0, 4)->setText("  50.000");
+    dialogs.expectSaveAs(existing);
+    dialogs.expectMessage(Answer::Ok);
+    EXPECT_TRUE(form->SaveModelFileAction());
+    EXPECT_EQ(dialogs.messageTexts().size(), 2u);
+    EXPECT_EQ(readLines(existing)[7], " 5.00000000000000E+0001");
+    EXPECT_FALSE(form->model().ModelModified);
+    form->hide();
+}
+
 TEST_F(ModelWindow, F7ArmsThenWritesIntoTheChosenSection) {
     fs::remove_all(dir / "data/kanal1");  // the regime's section is gone: none is chosen
     form->show();

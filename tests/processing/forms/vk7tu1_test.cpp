@@ -345,10 +345,10 @@ TEST_F(MainWindow, FailedOpenAfterAGoodOneLeavesEverythingAsItWas) {
     ASSERT_EQ(dialogs.messageTexts().size(), 2u);
     EXPECT_EQ(dialogs.shown().back().message.kind, MessageKind::Error);
 
-    // Several files whose first one fails: the list stays the old one.
-    dialogs.expectOpenSeveral({truncated, a});
+    // Several files none of which can be read: each is told, and the list stays the old one.
+    dialogs.expectOpenSeveral({truncated, dir.path() / "DATA" / "h6a.hrm"});
     form->OpenSeveralChromatograms();
-    EXPECT_EQ(dialogs.messageTexts().size(), 3u);
+    EXPECT_EQ(dialogs.messageTexts().size(), 4u);
 
     EXPECT_EQ(st().Settings, settings);
     EXPECT_EQ(st().ProgramMode, 1);

@@ -8,10 +8,14 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include <QTableWidget>
+
 #include "common/cp1251.h"
+#include "chromfile/chromatogram_file.h"
 #include "chromfile/forms/pasp.h"
 #include "common/files.h"
 #include "common/number_text.h"
@@ -22,6 +26,7 @@
 #include "results/office_protocols.h"
 #include "tests/support/office_suite.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/typing.h"
 
 namespace vk7 {
 namespace {
@@ -34,6 +39,7 @@ protected:
         installBlank("doc", "prot.xlsx");
         installBlank("doc", "pr.docx");
         installBlank("space", "protex.dat");
+        for (const char* name : {"regn.txt", "detect", "gas", "kolon", "temp", "sm"}) installBlank("space", name);
         start();
     }
     void TearDown() override {
@@ -126,6 +132,59 @@ TEST_F(OfficeProtocolWindows, WordAndExcelFromThePeakTable) {
 
     settings->SpeedButton2->click();
     EXPECT_EQ(st().HelpPage, 20);
+}
+
+// A protocol shows the passport the file holds: a value typed into the passport and not yet
+// saved is asked for before the protocol is written. Saved, it reaches the protocol (pasp.txt
+// is written again); let go, the protocol and the passport show the file's value.
+TEST_F(OfficeProtocolWindows, TypedPassportValuesAreAskedForBeforeAProtocol) {
+    const fs::path file = dir.path() / "DATA" / "h1a.hrm";
+    const std::string installed = readFileBytes(file);
+    TForm2* passport = form->windows().Form2;
+    for (const bool word : {true, false})
+        for (const Answer answer : {Answer::Ok, Answer::Cancel}) {
+            SCOPED_TRACE(std::string(word ? "Word" : "Excel") + (answer == Answer::Ok ? ", OK" : ", Cancel"));
+            dir.write("DATA/h1a.hrm", installed);
+            openOne(file);
+            pressEnter();
+            ASSERT_TRUE(table->isVisible());
+            const std::string before = readFileBytes(file);
+            // T in the main window, 77 typed into row 5 of the passport.
+            ASSERT_TRUE(test::activate(form.get()));
+            test::typeTextIn(form.get(), QStringLiteral("t"));
+            ASSERT_TRUE(passport->isVisible());
+            QTableWidget* grid = passport->Grid;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid->visualItemRect(grid->item(5, 1)).center());
+            ASSERT_TRUE(test::activate(passport));
+            test::typeTextIn(passport, QStringLiteral("77"));
+            test::typeKeyIn(passport, Qt::Key_Return);
+            ASSERT_EQ(grid->item(5, 1)->text(), QStringLiteral("77"));
+
+            dialogs.clear();
+            shell.opened.clear();
+            dialogs.expectMessage(answer);
+            QTest::mouseClick(word ? table->SpeedButton5 : table->SpeedButton4, Qt::LeftButton);
+            EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Сохранить хроматограмму с новым паспортом?")});
+            ASSERT_EQ(shell.opened.size(), 1u);
+            const std::string value = answer == Answer::Ok ? "  77" : "   0";
+            if (answer == Answer::Ok)
+                EXPECT_EQ(readChromatogramWords(file).words[hw::Field5], 77);
+            else
+                EXPECT_EQ(readFileBytes(file), before);
+            EXPECT_EQ(fromQString(grid->item(5, 1)->text()), value);
+            const std::vector<std::string> pasp = readLines(dir.path() / "results" / "pasp.txt");
+            ASSERT_EQ(pasp.size(), 17u);
+            EXPECT_TRUE(pasp[5].ends_with(value)) << pasp[5];
+            if (word) {
+                const auto lines = test::docxParagraphs(dir.path() / "results" / "prot.docx");
+                EXPECT_NE(std::find(lines.begin(), lines.end(), toUtf8(pasp[5])), lines.end()) << toUtf8(pasp[5]);
+            } else {
+                Workbook book = Workbook::fromBlank(dir.path() / "results" / "prot.xlsx");
+                EXPECT_EQ(book.sheet(1).text(7 + 5, 4), value);
+            }
+            passport->hide();
+        }
 }
 
 // Where the desktop cannot open what the program wrote (no program for its type), one
