@@ -180,7 +180,10 @@ TEST_F(ProgramClose, EachWindowWithEditsAsksOnceAndAFailedSaveKeepsTheProgramOpe
         EXPECT_EQ(dialogs.messageTexts().front(), c.window.question);
 
         if (c.outcome == Outcome::SaveFails) {
-            EXPECT_EQ(dialogs.shown().back().message.kind, MessageKind::Error);
+            // A folder in a chromatogram's place is a file changed on disk: refused with a
+            // warning before anything is written; the other files fail in their write.
+            const bool chromatogram = &c.window == &passport || &c.window == &comment;
+            EXPECT_EQ(dialogs.shown().back().message.kind, chromatogram ? MessageKind::Warning : MessageKind::Error);
             EXPECT_TRUE(form->isVisible());
             EXPECT_TRUE(c.window.stillChanged());
             // The next close asks again; declined, the program closes.
