@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,7 +88,11 @@ TEST(NormsTable, EveryNormFitsItsColumnsAndReadsBack) {
                  {0.12345, " 1.2345E-1"},   {1.2345, "     1.234"},    {999999.999, "999999.999"}, {1000000, " 1.0000E+6"},
                  {1234567.8, " 1.2346E+6"}, {1e12, " 1.000E+12"},      {1e30, " 1.000E+30"},  {1.5e100, "1.500E+100"},
                  {2.5e-7, " 2.5000E-7"},    {4.9e-324, "4.941E-324"},  {-100000, "-1.0000E+5"}, {-1000000, "-1.0000E+6"},
-                 {0.05000012, "     0.050"}};  // what " 5.0000E-2" would read back as, written as a second save would
+                 {0.05000012, "     0.050"},  // what " 5.0000E-2" would read back as, written as a second save would
+                 // At the edges: rounded into the next decade, the text of the value it reads
+                 // back as; near the largest double, digits that read back as a finite value.
+                 {9.9998e-10, " 1.0000E-9"}, {-9.9995e-100, "-1.000E-99"}, {9.99996e9, " 1.000E+10"},
+                 {0.99999, " 9.9999E-1"}, {1.7976e308, "1.797E+308"}, {std::numeric_limits<double>::max(), "1.797E+308"}};
     for (const auto& c : cases) {
         const std::string text = normText(c.v);
         EXPECT_EQ(text, c.text) << c.v;
