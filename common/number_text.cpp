@@ -123,41 +123,26 @@ std::string scientificDigits(double magnitude, int decimals) {
     return s;
 }
 
-// The decimal exponent of a value: that of its shortest exact digits (0 for 0).
-int decimalExponent(double v) {
-    if (v == 0 || !std::isfinite(v)) return 0;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
-    const size_t e = s.find('e');
-    int exponent = 0;
-    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-    return exponent;
-}
-
-// The exponent an exponent form shows (" 1.000E-09" shows -9).
-int shownExponent(std::string_view text) {
-    const size_t e = text.find('E');
-    if (e == std::string_view::npos || e + 1 >= text.size()) return 0;
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-    return exponent;
-}
-
+// The text `layout` gives `v`, such that the value it reads back as gets the same text again.
 // Rounding that carries into the next decade (9.9998E-10 to 1.000E-09, -9.9995E-100 to
-// -1.00E-99) gives a text laid out for the value's own exponent, while the value it reads
-// back as may take another layout (" 1.0000E-9": one exponent digit fewer, one decimal
-// more), which the next save of what was read would write. Such a text is made again by
-// `layout` from the value it stands for, so that what is read back writes the same.
+// -1.00E-99) gives a text laid out for the value's own exponent, while the value read back
+// takes another layout (" 1.0000E-9": one exponent digit fewer, one decimal more), which the
+// next save of what was read would write; so may a value below the normal doubles, whose few
+// bits give another value than its digits say (1.0E-322 reads as 9.88E-323). Such a text is
+// made again from the value it reads back as, which settles within a pass or two.
 template <typename Layout>
 std::string sameOnceReadBack(double v, int width, Layout layout) {
     if (!std::isfinite(v)) v = 0;
-    const std::string text = layout(v, width);
-    if (v == 0 || shownExponent(text) == decimalExponent(v)) return text;
-    double back = 0;
-    const char* first = text.data() + text.find_first_not_of(' ');
-    if (std::from_chars(first, text.data() + text.size(), back).ec != std::errc()) return text;
-    return layout(back, width);
+    std::string text = layout(v, width);
+    for (int pass = 0; pass < 4; ++pass) {
+        double back = 0;
+        const char* first = text.data() + std::min(text.size(), text.find_first_not_of(' '));
+        if (std::from_chars(first, text.data() + text.size(), back).ec != std::errc()) break;
+        std::string again = layout(back, width);
+        if (again == text) break;
+        text = std::move(again);
+    }
+    return text;
 }
 
 // The exponent form of `v` with `decimals` digits after the point and at least `expDigits`

@@ -98,7 +98,9 @@ TEST(ExpText, WhatIsWrittenReadsBackAndWritesTheSame) {
     }
     EXPECT_EQ(shortestExpText(kMax, 8, 4), "1.797E+308");
 
-    std::vector<double> values = {kMax, std::nextafter(kMax, 0.0), 1.7976e308, 1.79769e308, 4.9406564584124654e-324};
+    // Below the normal doubles a text may read back as another value than its digits say.
+    std::vector<double> values = {kMax, std::nextafter(kMax, 0.0), 1.7976e308, 1.79769e308, 4.9406564584124654e-324,
+                                  1.0375378562666177e-322};
     for (int k = -323; k <= 308; ++k)
         for (const char* digits : {"9.9994999", "9.9995", "9.99951", "9.99996", "9.9999999999", "1.0000001", "4.99995"})
             if (const auto v = parseStrictReal(std::string(digits) + "e" + std::to_string(k)); v && *v != 0) values.push_back(*v);
