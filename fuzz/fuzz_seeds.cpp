@@ -169,7 +169,8 @@ std::map<std::string, std::vector<std::string>> seeds() {
     const std::string regn = lines({"x", RU("Детектор"), RU("Единицы"), RU("Газ"), RU("Колонка"), RU("Температура")});
     const std::string paspo = lines({"1", "1:1", "1", "1", "2", "   0", "   0", "   0", "   0", "   0", "   0", "1"});
     s["fuzz_passport"] = {fuzz::joinParts({regn, paspo, lines({RU("ПИД")}), lines({RU("Азот")}), lines({"K1"}),
-                                           lines({RU("Изотерма 150 C:"), "p: 50g-5m;10g/m;200g-10m", "x: 40g-2m;8g/m;8g/m;200g-5m"}),
+                                           lines({RU("Изотерма 150 C:"), "p: 50g-5m;10g/m;200g-10m", "x: 40g-2m;8g/m;8g/m;200g-5m",
+                                                  "P:-30g-15m;10g/m;50g-10m", "P:50g-5m;2.5g/m;100g-10m", "50g-5m;200g-10m"}),
                                            lines({"Mix"}), "\x10\x20"})};
 
     OpenChromatogram chrom = read.Chrom;
