@@ -15,9 +15,13 @@ namespace {
 // eleven such numbers stay far inside int.
 int boundedNumber(std::string_view text) { return static_cast<int>(std::clamp<int64_t>(parseLenientInt(text), -999, 9999)); }
 int programNumber(std::string_view text) { return boundedNumber(text.substr(0, 4)); }
-// A rate is a real number ("2.5", "0.5", "12.5") in the same 4 characters and bounds; the
-// smallest positive one that 4 characters hold (".001") keeps eleven ramps inside int.
-double programRate(std::string_view text) { return std::clamp(parseLenient(text.substr(0, 4)), -999.0, 9999.0); }
+// A rate is a real number ("2.5", "0.5", "12.5") in the same 4 characters, 0 or less being no
+// rate; a positive one is kept within what 4 plain digits can say (.001 .. 9999), so that a
+// ramp of "1e-9" cannot outgrow int: five ramps of at most 10998 degrees stay inside it.
+double programRate(std::string_view text) {
+    const double rate = parseLenient(text.substr(0, 4));
+    return rate > 0 ? std::clamp(rate, 0.001, 9999.0) : 0.0;
+}
 
 bool isRateItem(std::string_view item) { return item.find('/') != std::string_view::npos; }
 
