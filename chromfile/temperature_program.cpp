@@ -15,12 +15,36 @@ namespace {
 // eleven such numbers stay far inside int.
 int boundedNumber(std::string_view text) { return static_cast<int>(std::clamp<int64_t>(parseLenientInt(text), -999, 9999)); }
 int programNumber(std::string_view text) { return boundedNumber(text.substr(0, 4)); }
+// A rate is a real number ("2.5", "0.5", "12.5") in the same 4 characters, 0 or less being no
+// rate; a positive one is kept within what 4 plain digits can say (.001 .. 9999), so that a
+// ramp of "1e-9" cannot outgrow int: five ramps of at most 10998 degrees stay inside it.
+double programRate(std::string_view text) {
+    const double rate = parseLenient(text.substr(0, 4));
+    return rate > 0 ? std::clamp(rate, 0.001, 9999.0) : 0.0;
+}
 
 bool isRateItem(std::string_view item) { return item.find('/') != std::string_view::npos; }
 
 std::string_view upTo(std::string_view text, char stop) {
     size_t p = text.find(stop);
     return p == std::string_view::npos ? text : text.substr(0, p);
+}
+
+struct Hold {
+    int temperature = 0;
+    int minutes = 0;
+};
+
+// A hold "Tg-mm": the temperature from the start up to the "g", the minutes after the "-"
+// that follows the "g", so that a minus before either number is its sign ("-30g-15m",
+// "50g--5m"). Without a "g" the minutes follow the first "-" after the first character.
+Hold readHold(std::string_view item) {
+    const size_t g = item.find('g');
+    const size_t dash = item.find('-', g == std::string_view::npos ? 1 : g + 1);
+    Hold h;
+    h.temperature = programNumber(upTo(item, 'g'));
+    if (dash != std::string_view::npos) h.minutes = programNumber(upTo(item.substr(dash + 1), 'm'));
+    return h;
 }
 
 // The word between the first and the second blank.
@@ -43,7 +67,7 @@ TemperatureProgram ParseTemperatureProgram(std::string_view text, int durationSe
 
     std::vector<std::string_view> items;
     size_t pos = 0;
-    while (pos <= itemsText.size() && items.size() < 11) {
+    while (pos <= itemsText.size() && items.size() < size_t(TemperatureProgram::kMaxItems)) {
         size_t semi = itemsText.find(';', pos);
         std::string_view item =
             trimBlanks(itemsText.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos));
@@ -63,24 +87,29 @@ TemperatureProgram ParseTemperatureProgram(std::string_view text, int durationSe
     }
 
     int i = 0;
-    int rate = 0;
+    double rate = 0;
+    bool afterHold = false;
     for (size_t k = 0; k < items.size(); ++k) {
         const std::string_view item = items[k];
         if (isRateItem(item)) {
             // A rate leads from one hold to the next: one with no hold before it or right
             // after it has nothing to lead between and is ignored.
             if (i == 0 || k + 1 == items.size() || isRateItem(items[k + 1])) continue;
-            rate = programNumber(upTo(item, 'g'));
+            rate = programRate(upTo(item, 'g'));
+            afterHold = false;
         } else {
-            const int t = programNumber(upTo(item, 'g'));
-            size_t dash = item.find('-');
-            const int minutes = dash == std::string_view::npos ? 0 : programNumber(upTo(item.substr(dash + 1), 'm'));
-            p.TempProgramTemps[i] = p.TempProgramTemps[i + 1] = t;
+            const Hold h = readHold(item);
+            // Right after another hold the temperature steps at the end of that hold: the
+            // step takes a point of its own, the first hold keeping its end point.
+            if (afterHold) ++i;
+            p.TempProgramTemps[i] = p.TempProgramTemps[i + 1] = h.temperature;
             if (i > 0 && rate > 0)
-                p.TempProgramTimes[i] = p.TempProgramTimes[i - 1] + static_cast<int>(roundHalfEven(double(t - p.TempProgramTemps[i - 1]) / rate));
+                p.TempProgramTimes[i] =
+                    p.TempProgramTimes[i - 1] + static_cast<int>(roundHalfEven((h.temperature - p.TempProgramTemps[i - 1]) / rate));
             if (i > 0) p.TempProgramTimes[i] = std::max(p.TempProgramTimes[i], p.TempProgramTimes[i - 1]);
-            p.TempProgramTimes[i + 1] = std::max(p.TempProgramTimes[i] + minutes, p.TempProgramTimes[i]);
+            p.TempProgramTimes[i + 1] = std::max(p.TempProgramTimes[i] + h.minutes, p.TempProgramTimes[i]);
             rate = 0;
+            afterHold = true;
         }
         ++i;
     }

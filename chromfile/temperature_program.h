@@ -1,5 +1,5 @@
-// The temperature programme of the passport's temperature row: up to 12 points of time in
-// minutes and temperature, drawn over the plot and read by its ruler.
+// The temperature programme of the passport's temperature row: points of time in minutes and
+// temperature (below zero too), drawn over the plot and read by its ruler.
 #pragma once
 
 #include <array>
@@ -8,7 +8,10 @@
 namespace vk7 {
 
 struct TemperatureProgram {
-    static constexpr int kMaxPoints = 12;
+    // Eleven items at most; each hold right after another adds a point for the step between
+    // them, so eleven holds take 22 points.
+    static constexpr int kMaxItems = 11;
+    static constexpr int kMaxPoints = 2 * kMaxItems;
     std::array<int, kMaxPoints> TempProgramTimes{};  // minutes, never decreasing
     std::array<int, kMaxPoints> TempProgramTemps{};
     int TempProgramCount = 0;  // number of the last point: points 0..count are valid
@@ -16,8 +19,10 @@ struct TemperatureProgram {
 };
 
 // Parses "prefix: 50g-5m;10g/m;200g-10m" (holds "Tg-mm", rates with "/") or, with no items,
-// the isothermal temperature in the text's second word. `durationSec` is the length of the
-// chromatogram; the last point is moved out to it when the programme ends earlier.
+// the isothermal temperature in the text's second word. A hold's temperature may have a sign
+// ("-30g-15m"), a rate may be fractional ("2.5g/m"); two holds with no rate between them give
+// a step at the end of the first. `durationSec` is the length of the chromatogram; the last
+// point is moved out to it when the programme ends earlier.
 TemperatureProgram ParseTemperatureProgram(std::string_view text, int durationSec);
 
 }  // namespace vk7

@@ -102,12 +102,55 @@ constexpr int kLeastSignificantDigits = 4;
 // exponent form besides the mantissa's decimals and the exponent's digits.
 constexpr int kExpFormFixedChars = 5;
 
+// `magnitude` (finite, not negative) as d[.ddd]e(+|-)xx[x] with `decimals` digits after the
+// point, rounded to the nearest; where that passes the largest double (1.7976931348623157E+308
+// to three decimals is 1.798E+308, which no double holds) the last digit is one lower
+// (1.797E+308), so that every text reads back as the finite value it says.
+std::string scientificDigits(double magnitude, int decimals) {
+    std::string s = charsOf(magnitude, std::chars_format::scientific, decimals);
+    double back = 0;
+    if (magnitude < 1 || std::from_chars(s.data(), s.data() + s.size(), back).ec != std::errc::result_out_of_range) return s;
+    // Rounding to the nearest went up, so the digits one lower are below the value: lower the
+    // last digit, borrowing from those before it ("1.80" to "1.79"); the first stays above 0.
+    for (size_t i = s.find('e'); i-- > 0;) {
+        if (s[i] == '.') continue;
+        if (s[i] > '0') {
+            --s[i];
+            break;
+        }
+        s[i] = '9';
+    }
+    return s;
+}
+
+// The text `layout` gives `v`, such that the value it reads back as gets the same text again.
+// Rounding that carries into the next decade (9.9998E-10 to 1.000E-09, -9.9995E-100 to
+// -1.00E-99) gives a text laid out for the value's own exponent, while the value read back
+// takes another layout (" 1.0000E-9": one exponent digit fewer, one decimal more), which the
+// next save of what was read would write; so may a value below the normal doubles, whose few
+// bits give another value than its digits say (1.0E-322 reads as 9.88E-323). Such a text is
+// made again from the value it reads back as, which settles within a pass or two.
+template <typename Layout>
+std::string sameOnceReadBack(double v, int width, Layout layout) {
+    if (!std::isfinite(v)) v = 0;
+    std::string text = layout(v, width);
+    for (int pass = 0; pass < 4; ++pass) {
+        double back = 0;
+        const char* first = text.data() + std::min(text.size(), text.find_first_not_of(' '));
+        if (std::from_chars(first, text.data() + text.size(), back).ec != std::errc()) break;
+        std::string again = layout(back, width);
+        if (again == text) break;
+        text = std::move(again);
+    }
+    return text;
+}
+
 // The exponent form of `v` with `decimals` digits after the point and at least `expDigits`
 // exponent digits (more where the exponent needs them).
 std::string expForm(double v, int decimals, int expDigits) {
     if (!std::isfinite(v)) v = 0;
     // s: d[.ddd]e(+|-)xx[x]
-    const std::string s = charsOf(std::fabs(v), std::chars_format::scientific, decimals);
+    const std::string s = scientificDigits(std::fabs(v), decimals);
     const size_t e = s.find('e');
     std::string mantissa = s.substr(0, e);
     if (mantissa.find('.') == std::string::npos) mantissa += '.';
@@ -134,9 +177,8 @@ int exponentDigits(std::string_view text) {
     return static_cast<int>(text.size() - text.find_last_of("+-") - 1);
 }
 
-}  // namespace
-
-std::string expText(double v, int width) {
+// The layout of expText for the value as given.
+std::string expLayout(double v, int width) {
     // Four exponent digits leave width - 8 significant digits.
     if (width - 8 >= kLeastSignificantDigits) return expForm(v, width - 9, kFullExponentDigits);
     // Narrower: as few exponent digits as the value needs, the rest for the mantissa. Rounding
@@ -148,12 +190,8 @@ std::string expText(double v, int width) {
     }
 }
 
-std::string fixedOrExpText(double v, int width, int decimals) {
-    if (std::isfinite(v) && std::fabs(v) >= 100000.0) return expText(v, width);
-    return fixedText(v, width, decimals);
-}
-
-std::string expTextWithin(double v, int width) {
+// The layout of expTextWithin for the value as given.
+std::string expLayoutWithin(double v, int width) {
     std::string text = expText(v, width);
     if (text.size() <= static_cast<size_t>(width)) return text;
     // A positive value gives its leading blank to the digits first.
@@ -167,14 +205,29 @@ std::string expTextWithin(double v, int width) {
     return text;
 }
 
+}  // namespace
+
+std::string expText(double v, int width) { return sameOnceReadBack(v, width, expLayout); }
+
+std::string fixedOrExpText(double v, int width, int decimals) {
+    if (std::isfinite(v) && std::fabs(v) >= 100000.0) return expText(v, width);
+    return fixedText(v, width, decimals);
+}
+
+std::string expTextWithin(double v, int width) { return sameOnceReadBack(v, width, expLayoutWithin); }
+
 std::string shortestExpText(double v, int width, int digits) {
     if (!std::isfinite(v) || v == 0) v = 0;  // no "-0"
     const bool negative = v < 0;
     // d[.ddd]e(+|-)xx[x] of the magnitude: the shortest exact digits, or `digits` of them.
-    char buf[64];
-    const auto r = digits > 0 ? std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, std::min(digits - 1, 40))
-                              : std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    std::string s;
+    if (digits > 0) {
+        s = scientificDigits(std::fabs(v), std::min(digits - 1, 40));
+    } else {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+        s.assign(buf, r.ptr);
+    }
     const size_t e = s.find('e');
     std::string mantissa;
     for (char c : s.substr(0, e))

@@ -46,6 +46,10 @@ std::string fixedText(double v, int width, int decimals);
 // narrower fields write as few exponent digits as the value needs and give the rest to the
 // mantissa (" 1.2346E+5", " 1.234E+30" and "-1.2346E-5" at 10). Never fewer than four
 // significant digits: where the width cannot hold them, the text is wider (" 1.235E+5" at 8).
+// A value that rounds into the next decade is written as the value it reads back as
+// (9.9998E-10 as " 1.0000E-9" at 10, not " 1.000E-09"), and one whose rounding would pass the
+// largest double as the digits just below (1.7976931348623157E+308 as " 1.797E+308"): every
+// text reads back as the finite value it says, which writes the same text again.
 std::string expText(double v, int width);
 
 // Fixed-point text, or the exponent form at the same width when |v| >= 100000.
@@ -54,7 +58,8 @@ std::string fixedOrExpText(double v, int width, int decimals);
 // The exponent form in at most `width` characters, with as many significant digits as fit:
 // expText where it fits; else a positive value drops its leading blank ("1.235E+5" at 8);
 // else fewer significant digits ("-1.23E+5" at 8). Only where not even one digit fits is
-// the text wider.
+// the text wider. As expText, the text of a value rounded into the next decade is that of the
+// value it reads back as (-9.9995E-100 as "-1.000E-99" at 10, not " -1.00E-99").
 std::string expTextWithin(double v, int width);
 
 // The exponent form of `v` in `width` characters with the shortest digits that read back as
@@ -64,7 +69,8 @@ std::string expTextWithin(double v, int width);
 // that of the exponent's leading zeros (" 3.333333333333333E-001"), then, for a positive
 // value, that of the blank ("1.2345678901234567E+300", "1.235E+8" at 8 with 4 digits); only
 // where even that does not hold them is the text wider, with the point all the same
-// ("-1.2345678901234567E-100"). A non-finite value is written as 0.
+// ("-1.2345678901234567E-100"). A non-finite value is written as 0; `digits` that round past
+// the largest double are the digits just below ("1.797E+308" with 4).
 std::string shortestExpText(double v, int width, int digits = 0);
 
 // Lenient reading: blanks trimmed, ',' accepted for '.', the longest valid leading number

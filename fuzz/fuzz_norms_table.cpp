@@ -6,6 +6,7 @@
 // Input: komp.dat, and the bytes of the typed norms, NUL-separated.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/files.h"
@@ -35,8 +36,8 @@ void checkSameTable(const NormsTable& was, const NormsTable& now) {
         const auto &a = was.Substances[i], &b = now.Substances[i];
         FUZZ_CHECK(trimTrailingBlanks(fuzz::asWritten(a.Name)) == b.Name);
         for (size_t k = 0; k < was.Media.size(); ++k) {
-            // Norms beyond the 128 columns of a line are not kept.
-            if (kNormNameWidth + kNormFieldWidth * (k + 1) > kNormsLineMax || a.Name.size() > kNormNameWidth) break;
+            // Norms beyond the 128 columns of a line are not kept; a long name's norms follow it.
+            if (std::max(kNormNameWidth, a.Name.size()) + kNormFieldWidth * (k + 1) > kNormsLineMax) break;
             FUZZ_CHECK(normKept(k < a.Norms.size() ? a.Norms[k] : std::nullopt, k < b.Norms.size() ? b.Norms[k] : std::nullopt));
         }
     }

@@ -51,16 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double digits = static_cast<double>(e - point - 1);
     FUZZ_CHECK(digits >= 3);
     if (width < 12 && digits > 3) FUZZ_CHECK(exp.size() == static_cast<size_t>(width));
-    if (std::fabs(shown) < 1e300) {
-        const auto expBack = parseStrictReal(exp);
-        FUZZ_CHECK(expBack.has_value());
-        FUZZ_CHECK(std::fabs(*expBack - shown) <= std::fabs(shown) * (5 * std::pow(10.0, -digits - 1) + 1e-15) + 1e-300);
-    }
+    // Every text reads back as a finite value (up to the largest double, whose digits rounded
+    // up would pass it and are taken one lower: within a unit of the last digit there), and
+    // that value writes the same text again at the widths whose digits a double holds.
+    const auto expBack = parseStrictReal(exp);
+    FUZZ_CHECK(expBack.has_value());
+    FUZZ_CHECK(shown == 0 || *expBack != 0);
+    const double unitShare = std::fabs(shown) > 1.79e308 ? 10.0 : 5.0;
+    FUZZ_CHECK(std::fabs(*expBack - shown) <= std::fabs(*expBack) * (unitShare * std::pow(10.0, -digits - 1) + 1e-15) + 1e-300);
+    if (width <= 23) FUZZ_CHECK(expText(*expBack, width) == exp);
     const std::string within = expTextWithin(v, width);
     if (width >= 8) FUZZ_CHECK(within.size() <= static_cast<size_t>(width));
+    const auto withinBack = parseStrictReal(within);
+    FUZZ_CHECK(withinBack.has_value());
+    if (width <= 23) FUZZ_CHECK(expTextWithin(*withinBack, width) == within);
 
     const std::string mixed = fixedOrExpText(v, width, decimals);
-    FUZZ_CHECK(parseStrictReal(mixed).has_value() || std::fabs(shown) >= 1e300);
+    FUZZ_CHECK(parseStrictReal(mixed).has_value());
     FUZZ_CHECK(intText(static_cast<int64_t>(width) - 15, width).size() >= static_cast<size_t>(width));
     return 0;
 }

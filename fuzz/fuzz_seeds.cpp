@@ -90,7 +90,12 @@ void addResultSeeds(Seeds& s, const std::string& tabl) {
     NormsTable norms;
     norms.Media = {RU("Воздух рабочей зоны"), RU("Атмосферный воздух")};
     norms.Substances = {{RU("Бензол"), {0.1, std::nullopt}}, {"toluene", {50, 0.0001}}};
-    s["fuzz_norms_table"] = {fuzz::joinParts({lines(normsTableLines(norms)), std::string("2.5\n0.75\x0b") + "1000000\x03" + "1e12"})};
+    // Norms at the edges of what a double holds and of a decade, in the file and typed (a
+    // backslash ends a typed text); a long name's line with one field more than its media.
+    const std::string edges = lines({RU("Воздух"), "-------------", padRight("x", 24) + "1.7976E308",
+                                     padRight("y", 24) + "9.9998E-10", RU("Углеводороды C1-C5, total") + "     1.500     2.000"});
+    s["fuzz_norms_table"] = {fuzz::joinParts({lines(normsTableLines(norms)), std::string("2.5\n0.75\x0b") + "1000000\x03" + "1e12"}),
+                             fuzz::joinParts({edges, "1.7976E308\\x9.9998E-10"})};
 
     HtmlProtocolSettings html{RU("Воздух"), "pdk.htm", 65535, RU("Иванов")};
     s["fuzz_html_settings"] = {lines(htmlProtocolSettingsLines(html))};
@@ -164,7 +169,8 @@ std::map<std::string, std::vector<std::string>> seeds() {
     const std::string regn = lines({"x", RU("Детектор"), RU("Единицы"), RU("Газ"), RU("Колонка"), RU("Температура")});
     const std::string paspo = lines({"1", "1:1", "1", "1", "2", "   0", "   0", "   0", "   0", "   0", "   0", "1"});
     s["fuzz_passport"] = {fuzz::joinParts({regn, paspo, lines({RU("ПИД")}), lines({RU("Азот")}), lines({"K1"}),
-                                           lines({RU("Изотерма 150 C:"), "p: 50g-5m;10g/m;200g-10m", "x: 40g-2m;8g/m;8g/m;200g-5m"}),
+                                           lines({RU("Изотерма 150 C:"), "p: 50g-5m;10g/m;200g-10m", "x: 40g-2m;8g/m;8g/m;200g-5m",
+                                                  "P:-30g-15m;10g/m;50g-10m", "P:50g-5m;2.5g/m;100g-10m", "50g-5m;200g-10m"}),
                                            lines({"Mix"}), "\x10\x20"})};
 
     OpenChromatogram chrom = read.Chrom;

@@ -105,17 +105,30 @@ std::optional<double> normOfField(std::string_view field) {
     return v == 0 ? std::nullopt : std::optional<double>(v);
 }
 
+// Whether a norm field is blanks or one number. A TAB is neither: the writer puts one after a
+// long name whose end could be read as norms.
+bool numberOrBlanks(std::string_view text) {
+    const std::string field = lineAsWritten(text);
+    if (field.find('\t') != std::string::npos) return false;
+    return field.find_first_not_of(' ') == std::string::npos || parseStrictReal(field).has_value();
+}
+
 // Whether the line reads in its fixed columns: every field of 10 characters from column 25
 // on (also those past the media, as a medium line deleted by hand leaves them, and the
-// blanks at the line's end) is blanks or one number. A TAB is neither: the writer puts one
-// after a long name whose end could be read as norms.
+// blanks at the line's end) is blanks or one number.
 bool fixedColumnsHold(std::string_view l) {
-    for (size_t at = kNormNameWidth; at < l.size(); at += kNormFieldWidth) {
-        std::string field = lineAsWritten(l.substr(at, kNormFieldWidth));
-        if (field.find('\t') != std::string::npos) return false;
-        if (field.find_first_not_of(' ') != std::string::npos && !parseStrictReal(field)) return false;
-    }
+    for (size_t at = kNormNameWidth; at < l.size(); at += kNormFieldWidth)
+        if (!numberOrBlanks(l.substr(at, kNormFieldWidth))) return false;
     return true;
+}
+
+// Where the fields of 10 characters at the end of a line that are blanks or numbers begin,
+// going back no further than leaves a name longer than 24 characters before them.
+size_t numberFieldsFrom(std::string_view l) {
+    size_t at = l.size();
+    while (at >= kNormNameWidth + 1 + kNormFieldWidth && numberOrBlanks(l.substr(at - kNormFieldWidth, kNormFieldWidth)))
+        at -= kNormFieldWidth;
+    return at;
 }
 
 // The fixed columns: the name in columns 1-24, the norm of medium k in the ten characters
@@ -131,11 +144,19 @@ NormsTable::Substance fixedColumns(std::string_view l, size_t media) {
 }
 
 // A name longer than 24 characters written whole, its norms in the last 10 x media
-// characters of the line; none when the text before them is no such name.
+// characters of the line; none when the text before them is no such name. Where more fields
+// than media at the line's end are blanks or numbers (a medium line deleted by hand leaves
+// one norm more), the name ends where they begin and the norms are the first of them; a line
+// with a TAB, which the writer puts after a name whose end could be read as norms, keeps its
+// norms at its end.
 std::optional<NormsTable::Substance> longName(std::string_view l, size_t media) {
     const size_t normChars = kNormFieldWidth * media;
     if (l.size() <= kNormNameWidth + normChars) return std::nullopt;
-    const size_t normsAt = l.size() - normChars;
+    size_t normsAt = l.size() - normChars;
+    if (l.find('\t') == std::string_view::npos) {
+        const size_t fieldsAt = numberFieldsFrom(l);
+        if (fieldsAt < normsAt && trimTrailingBlanks(l.substr(0, fieldsAt)).size() > kNormNameWidth) normsAt = fieldsAt;
+    }
     NormsTable::Substance s;
     s.Name = std::string(trimTrailingBlanks(l.substr(0, normsAt)));
     if (s.Name.size() <= kNormNameWidth) return std::nullopt;
@@ -175,11 +196,14 @@ std::optional<NormsTable::Substance> olderWideNorms(std::string_view l, size_t m
     return s;
 }
 
-// Whether every character of a long name from column 25 on could belong to a number (or is
-// a blank): its line in the plain long-name layout could then read in the fixed columns,
-// the name cut at 24 and its end taken for norms.
+// Whether the end of a long name could be read as norms in its line: where every character
+// from column 25 on could belong to a number (or is a blank), the line could read in the
+// fixed columns, the name cut at 24; where its last 10 characters are a number after a name
+// of more than 24, they would be taken for the first norm of a medium deleted by hand.
 bool endCouldReadAsNorms(std::string_view name) {
-    return name.size() > kNormNameWidth && name.substr(kNormNameWidth).find_first_not_of(" 0123456789.,+-eE") == std::string_view::npos;
+    if (name.size() <= kNormNameWidth) return false;
+    if (name.substr(kNormNameWidth).find_first_not_of(" 0123456789.,+-eE") == std::string_view::npos) return true;
+    return numberFieldsFrom(name) < name.size();
 }
 
 }  // namespace

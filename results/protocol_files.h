@@ -53,15 +53,17 @@ struct NormsTable {
 // norm. Only where a field of 10 characters from column 25 on (past the media too) is
 // neither blanks nor a number is the line a name longer than 24 characters written whole,
 // its norms in the line's last 10 x media characters (when the text before them is such a
-// name). A line as older versions wrote a norm wider than its field (a padded name, then
+// name); where more fields of 10 at the line's end than there are media are blanks or
+// numbers (a medium deleted by hand) and the line holds no TAB, the name ends where they
+// begin and the norms are the first of them. A line as older versions wrote a norm wider than its field (a padded name, then
 // norms of 10 or more characters, one wider, nothing after them) keeps that norm whole. A
 // line with neither a name nor a norm is no substance.
 NormsTable parseNormsTable(const std::vector<std::string>& lines);
 // The media, "-------------", then each substance: the name padded to 24 (a longer one
 // whole), each norm in 10 characters (normText), within 128 characters. A longer name whose
-// characters from column 25 on could all belong to numbers has a TAB after it (in place of
-// the first blank of its norms, or before them where they hold none), so that its line
-// never reads in the fixed columns. A substance with neither a name nor a norm is left out.
+// characters from column 25 on could all belong to numbers, or whose last 10 characters are a
+// number, has a TAB after it (in place of the first blank of its norms, or before them where
+// they hold none), so that its line never reads in the fixed columns nor its end as a norm. A substance with neither a name nor a norm is left out.
 std::vector<std::string> normsTableLines(const NormsTable& table);
 // A norm in 10 characters: with 3 decimals where they keep four significant digits (from 1
 // on, to 999999.999) or the whole value (0.1, 0.25); else in the exponent form of 10

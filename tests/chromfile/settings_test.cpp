@@ -193,9 +193,13 @@ TEST(TemperatureProgram, Parses) {
         {"x: 10g/m;20g/m", 5, {{0, 0}, {5, 0}}, 0},
         // Numbers beyond what four digits say are held at the bounds, never wrapped.
         {"x: 9e99g-1m", 0, {{0, 9999}, {1, 9999}}, 9999},
-        {"x: 1e10g-1e10m;1e10g-1e10m", 0, {{0, 9999}, {9999, 9999}, {19998, 9999}}, 9999},
-        {"x: -9e9g-5m;1g/m;9e99g-2m", 0, {{0, -999}, {9999, -999}, {20997, 9999}, {20999, 9999}}, 9999},
+        {"x: 1e10g-1e10m;1e10g-1e10m", 0, {{0, 9999}, {9999, 9999}, {9999, 9999}, {19998, 9999}}, 9999},
+        {"x: -9e9g-5m;1g/m;9e99g-2m", 0, {{0, -999}, {5, -999}, {11003, 9999}, {11005, 9999}}, 9999},
         {"x: 50g--5m;10g/m;20g-1m", 0, {{0, 50}, {0, 50}, {0, 20}, {1, 20}}, 20},
+        // A rate below what four plain digits say is held at .001 a minute: ramps stay in int.
+        {"x: 0g-1m;1e-5g/m;9999g-1m;1e-5g/m;-999g-1m;1e-5g/m;9999g-1m;1e-5g/m;-999g-1m;1e-5g/m;9999g-1m", 0,
+         {{0, 0}, {1, 0}, {9999001, 9999}, {9999002, 9999}, {9999002, -999}, {9999003, -999}, {20997003, 9999},
+          {20997004, 9999}, {20997004, -999}, {20997005, -999}, {31995005, 9999}, {31995006, 9999}}, 9999},
         {"Изотерма 9e99 C:", 10, {{0, 9999}, {10, 9999}}, 9999},
     };
     for (const Case& c : cases) {
@@ -206,13 +210,50 @@ TEST(TemperatureProgram, Parses) {
     }
 }
 
+// Programmes as the lab writes them: a cryogenic start or hold, fractional rates, holds
+// stepping from one to the next, and a text of the 128 characters the passport row holds.
+TEST(TemperatureProgram, SignedTemperaturesFractionalRatesAndSteps) {
+    // 128 characters, eleven items whose holds step twice: 14 points.
+    const std::string full = RU("Криогенный старт, капилляр 50 м x 0.250 мм, ПИД: ") +
+                             "-40g-2m;7.5g/m;20g-3m;15g/m;80g-1m;120g-2m;2.5g/m;130g-4m;20g/m;250g-5m;300g-2m";
+    ASSERT_EQ(full.size(), 128u);
+    struct Case { std::string text; int durationMin; std::vector<ProgramPoint> want; };
+    const Case cases[] = {
+        // The minus before the first number is its sign, not the hold's "-".
+        {"P:-30g-15m;10g/m;50g-10m", 40, {{0, -30}, {15, -30}, {23, 50}, {40, 50}}},
+        // A cryogenic hold after a rate: the ramp warms from -50 to -20 at 5 degrees a minute.
+        {"P:-50g-3m;5g/m;-20g-4m;20g/m;180g-5m", 30, {{0, -50}, {3, -50}, {9, -20}, {13, -20}, {23, 180}, {30, 180}}},
+        {"P:-100g-2m;12g/m;-40g-3m", 5, {{0, -100}, {2, -100}, {7, -40}, {10, -40}}},
+        // Fractional rates.
+        {"P:50g-5m;2.5g/m;100g-10m", 30, {{0, 50}, {5, 50}, {25, 100}, {35, 100}}},
+        {"P:50g-5m;0.5g/m;100g-10m", 30, {{0, 50}, {5, 50}, {105, 100}, {115, 100}}},
+        {"P:50g-2m;12.5g/m;250g-4m", 10, {{0, 50}, {2, 50}, {18, 250}, {22, 250}}},
+        {"P:50g-2m;0,25g/m;52g-1m", 10, {{0, 50}, {2, 50}, {10, 52}, {11, 52}}},  // a comma for the point
+        // Two holds with no rate between them: a step at the end of the first.
+        {"50g-5m;200g-10m", 30, {{0, 50}, {5, 50}, {5, 200}, {30, 200}}},
+        {"P:50g-5m;200g-10m;10g/m;250g-1m;100g-2m", 0,
+         {{0, 50}, {5, 50}, {5, 200}, {15, 200}, {20, 250}, {21, 250}, {21, 100}, {23, 100}}},
+        {full, 45,
+         {{0, -40}, {2, -40}, {10, 20}, {13, 20}, {17, 80}, {18, 80}, {18, 120}, {20, 120},
+          {24, 130}, {28, 130}, {34, 250}, {39, 250}, {39, 300}, {45, 300}}},
+    };
+    for (const Case& c : cases) {
+        const TemperatureProgram p = ParseTemperatureProgram(c.text, c.durationMin * 60);
+        EXPECT_EQ(points(p), c.want) << c.text;
+        EXPECT_EQ(p.FinalTemperature, c.want.back().temp) << c.text;
+    }
+}
+
 TEST(TemperatureProgram, ThirteenItemsUseTheFirstEleven) {
     std::string text = "p:";
     for (int k = 0; k < 13; ++k) text += std::to_string(50 + 10 * k) + "g-1m;";
+    // Eleven holds, each stepping up from the one before: 22 points, the last one at 150.
     TemperatureProgram p = ParseTemperatureProgram(text, 0);
-    EXPECT_EQ(p.TempProgramCount, 11);
-    EXPECT_EQ(p.TempProgramTemps[10], 150);
-    EXPECT_EQ(p.TempProgramTemps[11], 150);
+    EXPECT_EQ(p.TempProgramCount, 21);
+    EXPECT_EQ(p.TempProgramTemps[19], 140);
+    EXPECT_EQ(p.TempProgramTemps[20], 150);
+    EXPECT_EQ(p.TempProgramTemps[21], 150);
+    EXPECT_EQ(p.TempProgramTimes[21], 11);
     // A second parse starts from an empty programme.
     TemperatureProgram q = ParseTemperatureProgram("p: 80g-2m", 60);
     EXPECT_EQ(points(q), (std::vector<ProgramPoint>{{0, 80}, {2, 80}}));

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -77,6 +78,47 @@ TEST(ExpText, ReadsBackWithinFourSignificantDigitsAtEveryWidth) {
                     EXPECT_EQ(text.size(), 10u);
                 }
                 EXPECT_GE(text.size(), size_t(width));
+            }
+}
+
+// What the exponent writers write reads back as the finite value the text says, and writing
+// that value again gives the same text, at every width the files use: at the edges of the
+// decades, where rounding carries into the next one, and up to the largest double.
+TEST(ExpText, WhatIsWrittenReadsBackAndWritesTheSame) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    struct Case { double v; int w; const char* exp; const char* within; };
+    for (auto c : {Case{9.9998e-10, 10, " 1.0000E-9", " 1.0000E-9"}, {9.9998e-10, 11, " 9.9998E-10", " 9.9998E-10"},
+                   {-9.9995e-100, 10, "-9.999E-100", "-1.000E-99"}, {9.99996e-100, 10, " 1.000E-99", " 1.000E-99"},
+                   {kMax, 10, " 1.797E+308", "1.797E+308"}, {kMax, 9, " 1.797E+308", "1.79E+308"},
+                   {-kMax, 10, "-1.797E+308", "-1.79E+308"}, {1.7976e308, 12, " 1.797E+0308", " 1.797E+0308"},
+                   {kMax, 23, " 1.79769313486231E+0308", " 1.79769313486231E+0308"},
+                   {kMax, 17, " 1.79769313E+0308", " 1.79769313E+0308"}}) {
+        EXPECT_EQ(expText(c.v, c.w), c.exp) << c.v << " in " << c.w;
+        EXPECT_EQ(expTextWithin(c.v, c.w), c.within) << c.v << " in " << c.w;
+    }
+    EXPECT_EQ(shortestExpText(kMax, 8, 4), "1.797E+308");
+
+    // Below the normal doubles a text may read back as another value than its digits say.
+    std::vector<double> values = {kMax, std::nextafter(kMax, 0.0), 1.7976e308, 1.79769e308, 4.9406564584124654e-324,
+                                  1.0375378562666177e-322};
+    for (int k = -323; k <= 308; ++k)
+        for (const char* digits : {"9.9994999", "9.9995", "9.99951", "9.99996", "9.9999999999", "1.0000001", "4.99995"})
+            if (const auto v = parseStrictReal(std::string(digits) + "e" + std::to_string(k)); v && *v != 0) values.push_back(*v);
+    for (double m : values)
+        for (double v : {m, -m})
+            for (int width : {8, 9, 10, 11, 12, 17, 23}) {
+                for (const std::string& text : {expText(v, width), expTextWithin(v, width), shortestExpText(v, width, 4)}) {
+                    const std::optional<double> back = parseStrictReal(text);
+                    ASSERT_TRUE(back.has_value()) << v << " in " << width << ": " << text;
+                    ASSERT_NE(*back, 0) << v << " in " << width << ": " << text;
+                    if (std::fabs(v) > 1e-300 && text.find('.') + 3 < text.find('E')) {  // three decimals at least
+                        EXPECT_LE(std::fabs(*back - v), std::fabs(v) * 5e-4) << v << " in " << width << ": " << text;
+                    }
+                }
+                const std::string exp = expText(v, width), within = expTextWithin(v, width), four = shortestExpText(v, width, 4);
+                EXPECT_EQ(expText(*parseStrictReal(exp), width), exp) << v << " in " << width;
+                EXPECT_EQ(expTextWithin(*parseStrictReal(within), width), within) << v << " in " << width;
+                EXPECT_EQ(shortestExpText(*parseStrictReal(four), width, 4), four) << v << " in " << width;
             }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "chromfile/temperature_program.h"
 #include "common/cp1251.h"
 #include "processing/plot_drawing.h"
 #include "processing/plot_geometry.h"
@@ -367,6 +368,32 @@ TEST(RulerReadouts, BlankOutsideThePointsAndHeldAfterTheProgramme) {
     const TemperatureProgram stepped = programme({{0, 50}, {5, 50}, {5, 150}, {15, 150}});
     EXPECT_DOUBLE_EQ(*programmeTemperature(stepped, 5), 150);
     EXPECT_FALSE(programmeTemperature(programme({{0, 50}}), 3));
+}
+
+// The ruler over programmes as the lab writes them (a cryogenic start, a fractional rate, two
+// holds in a row) reads the temperature the programme gives at its minute.
+TEST(RulerReadouts, TemperatureOfSignedFractionalAndSteppedProgrammes) {
+    struct Case { const char* text; int durationMin; int tenthsOfMinute; const char* want; };
+    const Case cases[] = {
+        {"P:-30g-15m;10g/m;50g-10m", 40, 100, "-30.0°C"},
+        {"P:-30g-15m;10g/m;50g-10m", 40, 190, " 10.0°C"},  // on the ramp from minute 15 to 23
+        {"P:-30g-15m;10g/m;50g-10m", 40, 258, " 50.0°C"},
+        {"P:-30g-15m;10g/m;50g-10m", 40, 337, " 50.0°C"},
+        {"P:50g-5m;2.5g/m;100g-10m", 30, 160, " 77.5°C"},
+        {"P:50g-5m;2.5g/m;100g-10m", 30, 260, "100.0°C"},
+        {"P:50g-5m;0.5g/m;100g-10m", 30, 250, " 60.0°C"},
+        {"50g-5m;200g-10m", 30, 25, " 50.0°C"},  // still the first hold
+        {"50g-5m;200g-10m", 30, 49, " 50.0°C"},
+        {"50g-5m;200g-10m", 30, 51, "200.0°C"},
+    };
+    for (const Case& k : cases) {
+        OpenChromatogram c = readoutChrom();
+        c.Temperature = ParseTemperatureProgram(k.text, k.durationMin * 60);
+        PlotView v = readoutView(9 + k.tenthsOfMinute);
+        v.PointsPerPixel = 30;  // 30 points of 0.2 s: a tenth of a minute per pixel
+        const RulerReadouts r = rulerReadouts(v, c);
+        EXPECT_EQ(r.Temperature, toCp1251(k.want)) << k.text << " at " << r.Time;
+    }
 }
 
 TEST(RulerReadouts, TheRulerPointMatchesTheTime) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,7 +88,11 @@ TEST(NormsTable, EveryNormFitsItsColumnsAndReadsBack) {
                  {0.12345, " 1.2345E-1"},   {1.2345, "     1.234"},    {999999.999, "999999.999"}, {1000000, " 1.0000E+6"},
                  {1234567.8, " 1.2346E+6"}, {1e12, " 1.000E+12"},      {1e30, " 1.000E+30"},  {1.5e100, "1.500E+100"},
                  {2.5e-7, " 2.5000E-7"},    {4.9e-324, "4.941E-324"},  {-100000, "-1.0000E+5"}, {-1000000, "-1.0000E+6"},
-                 {0.05000012, "     0.050"}};  // what " 5.0000E-2" would read back as, written as a second save would
+                 {0.05000012, "     0.050"},  // what " 5.0000E-2" would read back as, written as a second save would
+                 // At the edges: rounded into the next decade, the text of the value it reads
+                 // back as; near the largest double, digits that read back as a finite value.
+                 {9.9998e-10, " 1.0000E-9"}, {-9.9995e-100, "-1.000E-99"}, {9.99996e9, " 1.000E+10"},
+                 {0.99999, " 9.9999E-1"}, {1.7976e308, "1.797E+308"}, {std::numeric_limits<double>::max(), "1.797E+308"}};
     for (const auto& c : cases) {
         const std::string text = normText(c.v);
         EXPECT_EQ(text, c.text) << c.v;
@@ -182,6 +187,12 @@ TEST(NormsTable, LinesReadInTheirFixedColumnsFirst) {
         {"a long name whose TAB stands in a norm's first blank", 2, "Fraction C1-C10" + std::string(12, ' ') + "10\t    0.100" + std::string(10, ' '),
          "Fraction C1-C10" + std::string(12, ' ') + "10", {0.1, std::nullopt}},
         {"a line too short for a long name reads its fixed columns", 1, benz + "  1.5 mg", "Benz", {1.5}},
+        // A medium deleted by hand leaves a long name's line one norm field more than media:
+        // the name ends where the fields of numbers and blanks begin, its norms the first.
+        {"a long name and one norm field more than media", 2, RU("Углеводороды C1-C5, total") + "     1.500     2.000     3.000",
+         RU("Углеводороды C1-C5, total"), {1.5, 2.0}},
+        {"a long name and a blank field more than media", 2, longer + "     1.500" + std::string(20, ' '), longer, {1.5, std::nullopt}},
+        {"a long name and two fields more", 1, longer + "     1.500     2.000" + std::string(10, ' '), longer, {1.5}},
         {"an older line's wide norm", 1, benz + "1234567.891", "Benz", {1234567.891}},
     };
     for (const auto& c : cases) {
@@ -205,7 +216,9 @@ TEST(NormsTable, EveryNameReadsBackFromItsLine) {
     const std::vector<std::string> names = {
         "Benz", x24, RU("Метиловый спирт технический"), RU("Сумма углеводородов C1-C10"), x24 + "1",
         x24 + "12345", x24 + "123456789", x24 + "1234567890", x24 + "1234567890" + "12", x24 + "1e", x24 + "-1.5E+3",
-        std::string(23, 'A') + " 12345678901", x24 + "   7", x24 + std::string(14, '9')};
+        std::string(23, 'A') + " 12345678901", x24 + "   7", x24 + std::string(14, '9'),
+        // Names whose last 10 characters are a number, after more than 24 others.
+        std::string(26, 'y') + "   1234567", std::string(25, 'y') + " -1.5E+300", RU("Изомеры ксилола, сумма, партия  1234567890")};
     const std::vector<Norms> normSets = {{std::nullopt}, {2.5}, {999999.999}, {-150000}, {1e-7},
                                          {std::nullopt, std::nullopt}, {2.5, std::nullopt}, {std::nullopt, 0.75},
                                          {999999.999, 123456.5}, Norms(9, 123456.5), Norms(9, std::nullopt)};
