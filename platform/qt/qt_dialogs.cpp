@@ -140,6 +140,7 @@ std::pair<fs::path, std::string> splitNameable(const fs::path& dir) {
     fs::path head;
     std::string rest;
     for (const fs::path& part : dir) {
+        if (part.empty()) continue;  // the end of a folder written with its separator
         if (rest.empty() && toolkitCanName(part.native())) {
             head /= part;
         } else {

@@ -191,14 +191,15 @@ TEST_F(WindowsNames, ATypedNameOpensTheFileUnderItsOwnName) {
     EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("папка/"))) << boxes[0].toStdString();
 }
 
-// A last file in a folder of such a name: the dialog opens at the nearest folder it can list,
-// with the rest of the path before the proposed name, and Enter opens that file.
+// A last file in a folder of such a name (kept, as the settings keep it, with its separator):
+// the dialog opens at the nearest folder it can list, with the rest of the path before the
+// proposed name, and Enter opens that file.
 TEST_F(WindowsNames, TheDialogStartsBesideAFolderItCannotList) {
     QtDialogs dialogs;
     QStringList boxes;
     QString proposed;
     const auto chosen = driveDialog(
-        [&] { return dialogs.openOne(chromatogramRequest(dir.path() / kFolderBytes, "h2a.hrm")); }, 1,
+        [&] { return dialogs.openOne(chromatogramRequest(dir.path() / kFolderBytes / "", "h2a.hrm")); }, 1,
         [&](QFileDialog& dialog) {
             EXPECT_EQ(fs::path(dialog.directory().absolutePath().toStdString()), dir.path());
             auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
