@@ -162,7 +162,7 @@ StartupValues StartUp(const StartFolder& start, Printer& printer) {
     // Temporaries that a killed rewrite left in the folders this program writes are full
     // copies nobody reads.
     removeStaleTemporaries(start, v.Settings.DataDir.empty() ? std::vector<fs::path>{}
-                                                             : std::vector<fs::path>{pathFromText(v.Settings.DataDir)});
+                                                             : std::vector<fs::path>{existingPathFromText(v.Settings.DataDir)});
 
     const PrinterResolution dpi = printerDpi(printer);
     v.PrinterDpiX = dpi.dpiX;

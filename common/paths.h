@@ -13,7 +13,11 @@ namespace fs = std::filesystem;
 
 // A file-system path from a Windows-1251 text (names on disk are UTF-8).
 fs::path pathFromText(std::string_view cp1251);
-// The Windows-1251 text of a path.
+// The path of an existing file or folder from its Windows-1251 text: as pathFromText, except
+// that a name stored on disk in its Windows-1251 bytes (a tree copied from a Windows disk),
+// and not in UTF-8, is taken as it is stored. Where both exist, the UTF-8 name wins.
+fs::path existingPathFromText(std::string_view cp1251);
+// The Windows-1251 text of a path. A name that is no UTF-8 is read as Windows-1251 bytes.
 std::string textFromPath(const fs::path& path);
 
 // The entry `name` of `dir` matched without regard to case (Latin and Cyrillic): the exact

@@ -8,7 +8,7 @@ namespace vk7 {
 ChosenFile splitChosenFile(const std::filesystem::path& chosen) {
     ChosenFile out;
     const std::string text = textFromPath(chosen);
-    if (pathFromText(text) != chosen) {
+    if (existingPathFromText(text) != chosen) {
         out.Refusal = RU("Путь к файлу содержит знаки, которые программа не может сохранить:") + "\n" + text;
         return out;
     }

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 fs::path openDialogFolder(const ProcessingState& state) {
     std::error_code ec;
     if (!state.Settings.DataDir.empty()) {
-        const fs::path dir = pathFromText(state.Settings.DataDir);
+        const fs::path dir = existingPathFromText(state.Settings.DataDir);
         if (fs::is_directory(dir, ec)) return dir;
     }
     const fs::path data = state.Start.folder("data");
@@ -67,6 +67,6 @@ void commitChromatogram(ProcessingState& state, const ChosenFile& file, ReadResu
     state.GroupAreasFromModelling = false;
 }
 
-fs::path chosenFilePath(const ChosenFile& file) { return pathFromText(file.DataDir + file.FileName); }
+fs::path chosenFilePath(const ChosenFile& file) { return existingPathFromText(file.DataDir + file.FileName); }
 
 }  // namespace vk7

@@ -65,7 +65,7 @@ struct ProcessingState {
     bool GroupAreasFromModelling = false;
 
     // The open file: DataDir + FileName.
-    std::filesystem::path openFilePath() const { return pathFromText(Settings.DataDir + Settings.FileName); }
+    std::filesystem::path openFilePath() const { return existingPathFromText(Settings.DataDir + Settings.FileName); }
 };
 
 }  // namespace vk7
