@@ -123,6 +123,18 @@ std::string AcquisitionEngine::describe(const std::exception& e) const {
     return describe_(e);
 }
 
+bool AcquisitionEngine::guarded(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    } catch (...) {
+        message(MessageKind::Error, "", RU("Неизвестная ошибка"));
+    }
+    return false;
+}
+
 void AcquisitionEngine::reportFailure(const std::exception& e) { message(MessageKind::Error, "", describe(e)); }
 
 void AcquisitionEngine::showStartMessages() {
