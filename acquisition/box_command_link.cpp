@@ -66,23 +66,18 @@ struct TServiceThread::Shared {
     std::atomic<bool> terminated{false};
     std::atomic<bool> failed{false};
 
-    // Guards `failure` and `done`; the end request and the worker's end are signalled on cv.
+    // Guards `failure`; the end request is signalled on cv.
     mutable std::mutex mutex;
     std::condition_variable cv;
     std::string failure;
-    bool done = false;
 };
 
 TServiceThread::TServiceThread(std::shared_ptr<SoundOutput> output, const OutputParameters& parameters)
     : shared_(std::make_shared<Shared>()) {
     shared_->output = std::move(output);
     shared_->parameters = parameters;
-    thread_ = std::thread([s = shared_] {
-        Execute(*s);
-        std::lock_guard lock(s->mutex);
-        s->done = true;
-        s->cv.notify_all();
-    });
+    started_ = thread_.start([s = shared_] { Execute(*s); }, &startError_);
+    if (!started_) shared_->output->close();
 }
 
 TServiceThread::~TServiceThread() { terminate(); }
@@ -105,18 +100,10 @@ bool TServiceThread::terminate() {
         shared_->cv.notify_all();
     }
     shared_->output->interrupt();
-    if (!thread_.joinable()) return !abandoned_;
-    std::unique_lock lock(shared_->mutex);
-    if (!shared_->cv.wait_for(lock, std::chrono::milliseconds(kJoinTimeoutMs), [this] { return shared_->done; })) {
-        lock.unlock();
-        // The output does not return: the thread keeps what it uses and ends on its own.
-        thread_.detach();
-        abandoned_ = true;
-        return false;
-    }
-    lock.unlock();
-    thread_.join();
-    return true;
+    if (!thread_.running()) return !abandoned_;
+    // An output that does not return: the thread keeps what it uses and ends on its own.
+    if (!thread_.join(kJoinTimeoutMs)) abandoned_ = true;
+    return !abandoned_;
 }
 
 void TServiceThread::Execute(Shared& s) {
@@ -191,7 +178,13 @@ void BoxCommandLink::createServiceThread() {
         if (report_) report_(RU("Ошибка аудио вывода"));
         return;
     }
-    worker_ = std::make_unique<TServiceThread>(output_, parameters_);
+    auto worker = std::make_unique<TServiceThread>(output_, parameters_);
+    if (!worker->running()) {
+        // No thread for the output: as without an output, the commands are only stored.
+        if (report_) report_(RU("Ошибка аудио вывода\nНе удалось запустить поток вывода: ") + worker->startError());
+        return;
+    }
+    worker_ = std::move(worker);
 }
 
 void BoxCommandLink::checkOutput() {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "acquisition/acquisition_engine.h"
 #include "platform/sound_output.h"
+#include "platform/sound_thread.h"
 
 namespace vk7 {
 
@@ -40,12 +40,17 @@ void InterleaveStereo(int16_t* out, const int16_t* left, const int16_t* right, i
 // for its end, and no command counts as played from then on.
 class TServiceThread {
 public:
-    // `output` is open; the worker writes to it and closes it when it ends.
+    // `output` is open; the worker writes to it and closes it when it ends. When the system
+    // cannot start the thread, nothing runs and the output is closed (running() is false).
     TServiceThread(std::shared_ptr<SoundOutput> output, const OutputParameters& parameters);
     // Ends the worker as terminate() does; one that does not end is left running on its own.
     ~TServiceThread();
     TServiceThread(const TServiceThread&) = delete;
     TServiceThread& operator=(const TServiceThread&) = delete;
+
+    // Whether the thread started; startError() says why not.
+    bool running() const { return started_; }
+    const std::string& startError() const { return startError_; }
 
     void send(uint8_t command);
     // Whether the last command sent has been played out: its burst buffer was written and
@@ -69,8 +74,10 @@ private:
     static void Execute(Shared& s);
 
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    SoundThread thread_;
+    bool started_ = false;
     bool abandoned_ = false;
+    std::string startError_;
 };
 
 // The engine's hooks for the box commands: the worker over a sound output.
@@ -81,7 +88,8 @@ public:
     ~BoxCommandLink() override;
 
     void sendBoxCommand(uint8_t command) override;
-    // Opens the output; without one, "Ошибка аудио вывода" and commands are only stored.
+    // Opens the output and starts the worker; without an output, or when the worker's thread
+    // cannot start, "Ошибка аудио вывода" and commands are only stored.
     void createServiceThread() override;
     void endServiceThread() override;
     // Also true once the output is lost: nothing sent will be played, so nothing is waited for.

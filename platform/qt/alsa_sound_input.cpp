@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/cp1251.h"
@@ -41,10 +41,6 @@ struct AlsaSoundInput::Capture {
     std::function<void(const std::string&)> failed;
     // The steady-clock time of the last block that carried sound.
     std::atomic<std::chrono::steady_clock::rep> lastSound{std::chrono::steady_clock::now().time_since_epoch().count()};
-
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool done = false;
 
     ~Capture() {
         if (pcm) snd_pcm_close(pcm);
@@ -186,17 +182,8 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
     capture_ = capture;
     stallReported_ = false;
     watchdog_.start();
-    try {
-        thread_ = std::thread([capture] {
-            captureLoop(*capture);
-            {
-                std::lock_guard lock(capture->doneMutex);
-                capture->done = true;
-            }
-            capture->doneCv.notify_all();
-        });
-    } catch (const std::exception& e) {
-        lastError_ = toCp1251(e.what());
+    if (!thread_.start([capture] { captureLoop(*capture); }, &lastError_)) {
+        watchdog_.stop();
         receiver_ = nullptr;
         capture_.reset();
         return SoundOpenError::StartFailed;
@@ -252,20 +239,11 @@ void AlsaSoundInput::reset() {
     c->queue->close();
     dropped_ = c->queue->dropped();
     overrunsAtReset_ = c->overruns;
-    if (thread_.joinable()) {
-        std::unique_lock lock(c->doneMutex);
-        const bool finished =
-            c->doneCv.wait_for(lock, std::chrono::milliseconds(kJoinTimeoutMs), [&] { return c->done; });
-        lock.unlock();
-        if (finished) {
-            thread_.join();
+    if (thread_.running()) {
+        if (thread_.join(kJoinTimeoutMs))
             snd_pcm_drop(c->pcm);
-        } else {
-            // The device does not return: the thread keeps its capture, and the program
-            // goes on (and may end) without it.
-            thread_.detach();
-            ++abandoned_;
-        }
+        else
+            ++abandoned_;  // the device does not return: the thread keeps its capture
     }
 }
 

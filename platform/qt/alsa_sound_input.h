@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <QObject>
 #include <QTimer>
 
 #include "platform/sound_input.h"
+#include "platform/sound_thread.h"
 
 namespace vk7 {
 
@@ -71,7 +71,7 @@ private:
     SoundInputReceiver* receiver_ = nullptr;
     // Shared with the capture thread, which may outlive this object when its device hangs.
     std::shared_ptr<Capture> capture_;
-    std::thread thread_;
+    SoundThread thread_;
     // Lives on the GUI thread: deliveries and the failure notices are posted to it.
     QObject context_;
     std::atomic<unsigned> generation_{0};

@@ -15,6 +15,7 @@
 #include "common/cp1251.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
+#include "platform/sound_thread.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -360,6 +361,25 @@ TEST(BoxCommandLink, WithoutAnOutputTheMessageAndNoWorker) {
     link.sendBoxCommand(64);
     EXPECT_EQ(link.lastCommand(), 64);
     link.endServiceThread();
+}
+
+TEST(BoxCommandLink, AWorkerThatCannotStartIsSaidAsAnOutputErrorAndNothingEscapes) {
+    SimulatedBox box;
+    std::vector<std::string> reported;
+    BoxCommandLink link(box.output(), [&](const std::string& t) { reported.push_back(t); });
+    SoundThread::failStartsForTests(true);
+    EXPECT_NO_THROW(link.createServiceThread());
+    SoundThread::failStartsForTests(false);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].rfind(RU("Ошибка аудио вывода\nНе удалось запустить поток вывода: "), 0), 0u) << reported[0];
+    EXPECT_FALSE(link.running());
+    EXPECT_FALSE(box.outputOpen()) << "the output opened for the worker is closed again";
+    // As without an output: commands are stored, nothing waits for them.
+    link.sendBoxCommand(kCommandPairCD);
+    EXPECT_EQ(link.lastCommand(), kCommandPairCD);
+    EXPECT_TRUE(link.commandsPlayed());
+    link.endServiceThread();
+    EXPECT_EQ(link.abandonedWorkers(), 0);
 }
 
 TEST(ComputeCalibration, TheLineThroughBothReadingsWithinTheAcceptedRange) {
