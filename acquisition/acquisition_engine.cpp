@@ -335,10 +335,8 @@ bool AcquisitionEngine::close() {
 
 void AcquisitionEngine::destroy() {
     if (refused_) return;
-    // A command sent just before (a pair switch, the reference zero) must reach the box
-    // before its output stops; a command that played long ago keeps no one waiting.
-    for (int waited = 0; waited < kCommandPlayWaitMs && !hooks_->commandsPlayed(); waited += 10)
-        if (env_.sleep) env_.sleep(10);
+    // The link ends the output once a command sent just before (a pair switch, the reference
+    // zero) has reached the box.
     hooks_->endServiceThread();
 }
 

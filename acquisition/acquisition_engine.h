@@ -142,9 +142,8 @@ public:
     // refused and nothing changed), closes the input and writes the settings files.
     bool close();
     // The main window's destruction: ends the command output once the commands sent have
-    // been played, waiting for that at most kCommandPlayWaitMs.
+    // been played (the link bounds that wait).
     void destroy();
-    static constexpr int kCommandPlayWaitMs = 500;
 
     // SoundInputReceiver: one full block; it is always handed back, whatever happens.
     void blockFilled(const int16_t* frames, int frameCount) override;

@@ -1,5 +1,6 @@
 #include "platform/qt/alsa_sound_output.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/cp1251.h"
@@ -32,6 +33,7 @@ bool AlsaSoundOutput::open(int rate) {
         return false;
     }
     pcm_ = r.pcm;
+    written_ = 0;
     converted_ = r.converted;
     rate_ = rate;
     granted_ = r.bufferFrames;
@@ -48,6 +50,31 @@ std::string AlsaSoundOutput::bufferNote() const {
 bool AlsaSoundOutput::fail(int error) {
     failed_ = true;
     failure_ = alsaDeviceFailure(device_, error);
+    return false;
+}
+
+int64_t AlsaSoundOutput::devicePlayed() {
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) delay = 0;
+    return written_ - std::min<int64_t>(delay, written_);
+}
+
+int64_t AlsaSoundOutput::playedFrames() {
+    if (!pcm_) return -1;
+    return devicePlayed();
+}
+
+bool AlsaSoundOutput::waitUntilPlayed(int64_t frames, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pcm_ && !failed_ && !interrupted_) {
+        const int64_t played = playedFrames();
+        if (played >= frames) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        // The time the rest takes to play.
+        wake_.wait(int(std::min<int64_t>(left, (frames - played) * 1000 / rate_ + 1)));
+    }
     return false;
 }
 
@@ -85,6 +112,7 @@ bool AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
         }
         frames += size_t(n) * 2;
         left -= snd_pcm_uframes_t(n);
+        written_ += n;
     }
     return true;
 }

@@ -3,12 +3,14 @@
 // else through the plug layer's conversion. The device holds two buffers of the writer's
 // size (at most: a device that cannot go that low holds what it can, and bufferNote() says
 // so), so what is written plays within about two buffers; a write waits while two are
-// queued, and interrupt() ends the wait at once. A device that fails for good (unplugged:
-// ALSA cannot recover it, or it cannot be waited for) ends every later wait and write with
-// false until the next open.
+// queued, and interrupt() ends the wait at once; it says what it has played by its delay.
+// A device that fails for good (unplugged: ALSA cannot recover it, or it cannot be waited
+// for) ends every later wait and write with false until the next open.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "platform/qt/wake_event.h"
@@ -29,6 +31,8 @@ public:
     bool open(int rate) override;
     bool waitForRoom(int frameCount) override;
     bool write(const int16_t* frames, int frameCount) override;
+    int64_t playedFrames() override;
+    bool waitUntilPlayed(int64_t frames, int timeoutMs) override;
     void interrupt() override;
     void close() override;
     std::string bufferNote() const override;
@@ -45,6 +49,9 @@ public:
 private:
     // The device has failed for good with ALSA's `error`.
     bool fail(int error);
+    // What the device says it has played: written less its delay (all of it after an
+    // underrun, when it holds nothing).
+    int64_t devicePlayed();
 
     std::string device_;
     int bufferFrames_;
@@ -60,6 +67,8 @@ private:
     // Signalled by interrupt(), so that a wait for the device ends at once.
     WakeEvent wake_;
     std::atomic<uint64_t> underruns_{0};
+    // Frames written since the open.
+    int64_t written_ = 0;
 };
 
 }  // namespace vk7
