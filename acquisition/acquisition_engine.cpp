@@ -725,6 +725,10 @@ void AcquisitionEngine::processInputBuffer(const int16_t* frames) {
         soundSincePowerWarning_ = true;
     }
 
+    // A cycle's readings are counted from the moment the box has switched: its command has
+    // been played.
+    if ((state_.calibrationState == 2 || state_.calibrationState == 3) && !hooks_->commandsPlayed())
+        state_.calibrationBufferCount = 0;
     if (state_.calibrationState == 2 && state_.calibrationBufferCount > 10) {
         state_.ampPlus = {uint16_t(a1), uint16_t(a2)};
         hooks_->sendBoxCommand(kCommandReferenceZero);
