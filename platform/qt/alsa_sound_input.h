@@ -51,6 +51,8 @@ public:
     static constexpr int kWaitMs = 100;
     // No frame for this long while open: the device has run dry.
     static constexpr int kStallMs = 2000;
+    // A device that gives frames faster than the clock is held to it, this far ahead.
+    static constexpr int kAheadMs = 1000;
 
     struct Capture;
 

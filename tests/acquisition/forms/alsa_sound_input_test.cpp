@@ -141,6 +141,23 @@ TEST_F(AlsaInputTest, ADeviceThatDoesNotOpenNamesItselfAndAlsasReason) {
     EXPECT_TRUE(known) << toUtf8(reason);
 }
 
+TEST_F(AlsaInputTest, ADeviceThatGivesFramesAtOnceIsHeldToTheClock) {
+    // ALSA's null device gives a frame as soon as one is asked for: the capture takes them
+    // no faster than the clock (after a second's lead), so the program idles on it.
+    AlsaSoundInput input("vk7_null");
+    CollectingReceiver r;
+    r.input = &input;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(input.open(44100, r), SoundOpenError::None) << input.lastError();
+    for (const int blocks : {10, 40, 60}) {
+        ASSERT_TRUE(test::waitUntil([&] { return r.blocks >= blocks; }, "blocks from the null device"));
+        const double due = (double(timer.elapsed()) / 1000.0 + AlsaSoundInput::kAheadMs / 1000.0) * 44100;
+        EXPECT_LE(r.blocks * 2048.0, due + 2 * 2048) << blocks;
+    }
+    input.close();
+}
+
 TEST_F(AlsaInputTest, ACaptureThreadThatCannotStartIsAStartFailureWithItsReason) {
     alsa.feed(test::sineFrames(44100, 2, 4 * 2048, 4000, 10000, false));
     AlsaSoundInput input;

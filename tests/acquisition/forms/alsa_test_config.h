@@ -55,6 +55,7 @@ inline std::vector<int16_t> sineFrames(int rate, int channels, int frames, doubl
 //                  unplugged card's do: a file plug over null writing into /dev/full
 //   vk7_unpollable a device that cannot be waited for: it offers nothing to poll, takes one
 //                  buffer of playback and gives no capture frame (the tests' own plugin)
+//   vk7_null       ALSA's null device: it takes and gives frames at once, as fast as asked
 //   vk7_deep       a playback device that holds at least 24576 frames (557 ms), plays them in
 //                  real time and keeps what it has played when it is stopped (deepPlayed())
 //                  (the tests' own plugin)
@@ -74,6 +75,7 @@ public:
             "pcm.vk7_lost {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n format \"raw\"\n}\n"
             "pcm_type.vk7_unpollable {\n lib \"" VK7_UNPOLLABLE_PCM "\"\n}\n"
             "pcm.vk7_unpollable {\n type vk7_unpollable\n}\n"
+            "pcm.vk7_null {\n type null\n}\n"
             "pcm_type.vk7_deep {\n lib \"" VK7_DEEP_PCM "\"\n}\n"
             "pcm.vk7_deep {\n type vk7_deep\n file \"" + d + "/deep.raw\"\n buffer_min 24576\n}\n";
         dir.write("asound.conf", conf);
