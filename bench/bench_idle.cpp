@@ -4,7 +4,8 @@
 // and on devices that do not pace it (ALSA's `null` for the playback, or for both). Each
 // iteration runs the program in a child process (this executable again, offscreen), lets it
 // settle, and measures its CPU time over the run's seconds from /proc; counters: `cpu_s_min`
-// (CPU seconds per minute) and `core_pct` (percent of one core).
+// (CPU seconds per minute), `core_pct` (percent of one core) and `main_pct` (the main
+// thread's percent of one core).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -165,9 +166,9 @@ private:
     std::thread feeder_, drainer_;
 };
 
-// The CPU time of process `pid` so far, in seconds (user and system).
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// The CPU time of process `pid` (or of its thread `tid`) so far, in seconds (user and system).
+double cpuSeconds(pid_t pid, pid_t tid = 0) {
+    std::ifstream in("/proc/" + std::to_string(pid) + (tid ? "/task/" + std::to_string(tid) : std::string()) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
@@ -182,8 +183,9 @@ double cpuSeconds(pid_t pid) {
 }
 
 // One run: the program's CPU seconds over `seconds` of running once it shows its first
-// block and has run two seconds more; negative when the child failed.
-double idleOnce(Devices kind, int seconds) {
+// block and has run two seconds more, and those of its main thread; negative when the child
+// failed.
+double idleOnce(Devices kind, int seconds, double& mainThread) {
     Setup devices(kind);
     vk7::test::TempDir start;
     vk7::test::copyInstallation(fs::path(VK7_SOURCE_DIR) / "install", start.path());
@@ -212,10 +214,11 @@ double idleOnce(Devices kind, int seconds) {
     double used = -1;
     if (running) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double before = cpuSeconds(pid);
+        const double before = cpuSeconds(pid), mainBefore = cpuSeconds(pid, pid);
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const double after = cpuSeconds(pid);
+        const double after = cpuSeconds(pid), mainAfter = cpuSeconds(pid, pid);
         if (before >= 0 && after >= 0) used = after - before;
+        mainThread = mainAfter - mainBefore;
     }
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -226,21 +229,26 @@ double idleOnce(Devices kind, int seconds) {
 void BM_Idle(benchmark::State& state) {
     const auto kind = Devices(state.range(0));
     const int seconds = int(state.range(1));
-    double used = 0;
+    double used = 0, usedMain = 0;
     int runs = 0;
     for (auto _ : state) {
-        const double s = idleOnce(kind, seconds);
+        double m = 0;
+        const double s = idleOnce(kind, seconds, m);
         if (s < 0) {
             state.SkipWithError("the program did not run");
             return;
         }
         state.SetIterationTime(seconds);
         used += s;
+        usedMain += m;
         ++runs;
     }
     const double perSecond = runs ? used / runs / seconds : 0;
     state.counters["cpu_s_min"] = perSecond * 60;
     state.counters["core_pct"] = perSecond * 100;
+    // The main thread's share (demodulation and drawing of every block); the rest is the
+    // capture, the command worker and the window system's threads.
+    state.counters["main_pct"] = runs ? usedMain / runs / seconds * 100 : 0;
     state.SetLabel(kind == Devices::Paced          ? "paced capture and playback"
                    : kind == Devices::NullPlayback ? "null playback, paced capture"
                                                    : "null playback and capture");
