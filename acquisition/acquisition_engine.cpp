@@ -116,6 +116,18 @@ std::string AcquisitionEngine::describe(const std::exception& e) const {
     return describe_(e);
 }
 
+bool AcquisitionEngine::guarded(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    } catch (...) {
+        message(MessageKind::Error, "", RU("Неизвестная ошибка"));
+    }
+    return false;
+}
+
 void AcquisitionEngine::reportFailure(const std::exception& e) { message(MessageKind::Error, "", describe(e)); }
 
 void AcquisitionEngine::showStartMessages() {
@@ -329,10 +341,8 @@ bool AcquisitionEngine::close() {
 
 void AcquisitionEngine::destroy() {
     if (refused_) return;
-    // A command sent just before (a pair switch, the reference zero) must reach the box
-    // before its output stops; a command that played long ago keeps no one waiting.
-    for (int waited = 0; waited < kCommandPlayWaitMs && !hooks_->commandsPlayed(); waited += 10)
-        if (env_.sleep) env_.sleep(10);
+    // The link ends the output once a command sent just before (a pair switch, the reference
+    // zero) has reached the box.
     hooks_->endServiceThread();
 }
 
@@ -803,6 +813,10 @@ void AcquisitionEngine::processInputBuffer(const int16_t* frames) {
         soundSincePowerWarning_ = true;
     }
 
+    // A cycle's readings are counted from the moment the box has switched: its command has
+    // been played.
+    if ((state_.calibrationState == 2 || state_.calibrationState == 3) && !hooks_->commandsPlayed())
+        state_.calibrationBufferCount = 0;
     if (state_.calibrationState == 2 && state_.calibrationBufferCount > 10) {
         state_.ampPlus = {uint16_t(a1), uint16_t(a2)};
         hooks_->sendBoxCommand(kCommandReferenceZero);

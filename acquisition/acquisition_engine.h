@@ -142,9 +142,8 @@ public:
     // refused and nothing changed), closes the input and writes the settings files.
     bool close();
     // The main window's destruction: ends the command output once the commands sent have
-    // been played, waiting for that at most kCommandPlayWaitMs.
+    // been played (the link bounds that wait).
     void destroy();
-    static constexpr int kCommandPlayWaitMs = 500;
 
     // SoundInputReceiver: one full block; it is always handed back, whatever happens.
     void blockFilled(const int16_t* frames, int frameCount) override;
@@ -168,6 +167,10 @@ public:
     // The box for a failure of an action: files below the start folder are named as the
     // program writes its paths (\data\kanal1\h1a.hrm).
     void reportFailure(const std::exception& e);
+    // Runs an action of a window; a failure is reported as above ("Неизвестная ошибка" for an
+    // exception of no known kind) instead of escaping into the event loop. False when it
+    // failed.
+    bool guarded(const std::function<void()>& action);
     std::string describe(const std::exception& e) const;
     // A file or folder below the start folder as the messages write it ("\data\kanal1\h1a.hrm");
     // any other path as it is.

@@ -52,6 +52,17 @@ void InterleaveStereo(int16_t* out, const int16_t* left, const int16_t* right, i
 
 // ---- the worker ------------------------------------------------------------------------
 
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+int64_t steadyNs(SteadyClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+// The time `frames` take to play at `rate`.
+SteadyClock::duration playTime(int64_t frames, int rate) {
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(double(frames) / rate));
+}
+}  // namespace
+
 // What the worker thread uses, held by the thread and by the TServiceThread alike.
 struct TServiceThread::Shared {
     std::shared_ptr<SoundOutput> output;
@@ -65,29 +76,39 @@ struct TServiceThread::Shared {
     std::atomic<uint64_t> bursts{0};
     std::atomic<bool> terminated{false};
     std::atomic<bool> failed{false};
+    // When the last command sent should have been played by the device's own account
+    // (steady-clock nanoseconds): set on the send, moved when its burst has been written.
+    std::atomic<int64_t> playDeadline{0};
 
-    // Guards `failure` and `done`; the end request and the worker's end are signalled on cv.
+    // Guards `failure`; the end request, a command played, a new play deadline and the
+    // output's failure are signalled on cv.
     mutable std::mutex mutex;
     std::condition_variable cv;
     std::string failure;
-    bool done = false;
+
+    void notify() {
+        std::lock_guard lock(mutex);
+        cv.notify_all();
+    }
+    // The time the worker takes a command: it is in the next buffer generated, at the
+    // latest once the two buffers ahead of it have played.
+    SteadyClock::duration takeTime() const { return playTime(2 * int64_t(parameters.bufferFrames), parameters.rate); }
 };
 
 TServiceThread::TServiceThread(std::shared_ptr<SoundOutput> output, const OutputParameters& parameters)
     : shared_(std::make_shared<Shared>()) {
     shared_->output = std::move(output);
     shared_->parameters = parameters;
-    thread_ = std::thread([s = shared_] {
-        Execute(*s);
-        std::lock_guard lock(s->mutex);
-        s->done = true;
-        s->cv.notify_all();
-    });
+    started_ = thread_.start([s = shared_] { Execute(*s); }, &startError_);
+    if (!started_) shared_->output->close();
 }
 
 TServiceThread::~TServiceThread() { terminate(); }
 
-void TServiceThread::send(uint8_t command) { shared_->pending.store((int64_t(++shared_->sent) << 8) | command); }
+void TServiceThread::send(uint8_t command) {
+    shared_->playDeadline.store(steadyNs(SteadyClock::now() + shared_->takeTime()));
+    shared_->pending.store((int64_t(++shared_->sent) << 8) | command);
+}
 bool TServiceThread::commandPlayed() const { return shared_->played.load() == shared_->sent.load(); }
 bool TServiceThread::outputFailed() const { return shared_->failed.load(); }
 uint64_t TServiceThread::buffersWritten() const { return shared_->buffers.load(); }
@@ -98,47 +119,66 @@ std::string TServiceThread::failureReason() const {
     return shared_->failure;
 }
 
-bool TServiceThread::terminate() {
+bool TServiceThread::waitUntilCommandPlayed(int maxMs) {
+    Shared& s = *shared_;
+    const auto cap = SteadyClock::now() + std::chrono::milliseconds(maxMs);
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        if (!started_ || s.failed || commandPlayed()) return true;
+        const auto due = SteadyClock::time_point(std::chrono::nanoseconds(s.playDeadline.load())) +
+                         std::chrono::milliseconds(kPlayGraceMs);
+        const auto until = std::min(cap, due);
+        if (SteadyClock::now() >= until) return false;
+        s.cv.wait_until(lock, until);
+    }
+}
+
+bool TServiceThread::terminate(int timeoutMs) {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->terminated = true;
         shared_->cv.notify_all();
     }
     shared_->output->interrupt();
-    if (!thread_.joinable()) return !abandoned_;
-    std::unique_lock lock(shared_->mutex);
-    if (!shared_->cv.wait_for(lock, std::chrono::milliseconds(kJoinTimeoutMs), [this] { return shared_->done; })) {
-        lock.unlock();
-        // The output does not return: the thread keeps what it uses and ends on its own.
-        thread_.detach();
-        abandoned_ = true;
-        return false;
-    }
-    lock.unlock();
-    thread_.join();
-    return true;
+    if (!thread_.running()) return !abandoned_;
+    // An output that does not return: the thread keeps what it uses and ends on its own.
+    if (!thread_.join(timeoutMs)) abandoned_ = true;
+    return !abandoned_;
 }
 
 void TServiceThread::Execute(Shared& s) {
     SoundOutput& output = *s.output;
-    const int n = s.parameters.bufferFrames;
+    const OutputParameters& p = s.parameters;
+    const int n = p.bufferFrames;
+    // A burst lasts eight periods of the bit clock from the start of its buffer.
+    const auto burstFrames = int64_t(std::ceil(8.0 * p.rate / p.toneHz));
     const std::vector<int16_t> left(size_t(n), 0);  // the left channel is always silent
     std::vector<int16_t> right(static_cast<size_t>(n));
     std::vector<int16_t> buffer(size_t(n) * 2);
-    // The buffer count at which the last burst has been played out (-1 when none waits),
-    // and the number of its command.
-    int64_t playedAt = -1;
+    int64_t written = 0;  // frames written since the open
+    // The last burst written and not yet played: the frame it ends at (-1 when none
+    // waits), the number of its command and, for an output that cannot say what it has
+    // played, the buffer count at which it has.
+    int64_t burstEnd = -1, playedAt = -1;
     uint64_t burstNumber = 0;
+    bool burstInBuffer = false;
     auto generate = [&] {
         const int64_t taken = s.pending.exchange(-1);
         const int command = taken < 0 ? -1 : int(taken & 0xFF);
-        GenerateCommandSignal(right.data(), n, command, s.parameters);
+        GenerateCommandSignal(right.data(), n, command, p);
         InterleaveStereo(buffer.data(), left.data(), right.data(), n);
-        if (command >= 0) {
+        burstInBuffer = command >= 0;
+        if (burstInBuffer) {
             ++s.bursts;
+            burstEnd = written + burstFrames;
             playedAt = int64_t(s.buffers.load()) + 3;
             burstNumber = uint64_t(taken >> 8);
         }
+    };
+    auto markPlayed = [&] {
+        burstEnd = playedAt = -1;
+        s.played = burstNumber;
+        s.notify();
     };
     // The device is gone: nothing more can be played. The worker says why and waits for its
     // end rather than write on into nothing.
@@ -147,11 +187,12 @@ void TServiceThread::Execute(Shared& s) {
         if (s.terminated) return;
         s.failure = output.failureReason();
         s.failed = true;
+        s.cv.notify_all();
         s.cv.wait(lock, [&] { return s.terminated.load(); });
     };
     while (!s.terminated) {
-        // A buffer is generated once the one before the playing one has finished, so it
-        // plays next: a command plays within about two buffers.
+        // A buffer is generated once the device has room for it behind what it holds, so a
+        // command plays within about two buffers on a device that holds two.
         if (!output.waitForRoom(n)) {
             lost();
             break;
@@ -162,11 +203,23 @@ void TServiceThread::Execute(Shared& s) {
             lost();
             break;
         }
+        written += n;
         ++s.buffers;
-        if (playedAt >= 0 && int64_t(s.buffers.load()) >= playedAt) {
-            playedAt = -1;
-            s.played = burstNumber;
+        if (burstEnd < 0) continue;
+        const int64_t played = output.playedFrames();
+        if (played < 0) {
+            if (int64_t(s.buffers.load()) >= playedAt) markPlayed();
+            continue;
         }
+        if (burstInBuffer) {
+            // When the device, by what it still holds, will have played the burst.
+            s.playDeadline = steadyNs(SteadyClock::now() + playTime(std::max<int64_t>(0, burstEnd - played), p.rate));
+            s.notify();
+        }
+        // The worker waits for the burst to play: the device holds the rest of the burst's
+        // buffer after it, so nothing runs dry meanwhile. A device that stalls is asked
+        // again after each later buffer.
+        if (output.waitUntilPlayed(burstEnd, burstInBuffer ? kPlayWaitMs : 0)) markPlayed();
     }
     output.close();
 }
@@ -191,7 +244,13 @@ void BoxCommandLink::createServiceThread() {
         if (report_) report_(RU("Ошибка аудио вывода"));
         return;
     }
-    worker_ = std::make_unique<TServiceThread>(output_, parameters_);
+    auto worker = std::make_unique<TServiceThread>(output_, parameters_);
+    if (!worker->running()) {
+        // No thread for the output: as without an output, the commands are only stored.
+        if (report_) report_(RU("Ошибка аудио вывода\nНе удалось запустить поток вывода: ") + worker->startError());
+        return;
+    }
+    worker_ = std::move(worker);
 }
 
 void BoxCommandLink::checkOutput() {
@@ -203,9 +262,15 @@ void BoxCommandLink::checkOutput() {
 
 void BoxCommandLink::endServiceThread() {
     if (!worker_) return;
+    const auto start = std::chrono::steady_clock::now();
+    worker_->waitUntilCommandPlayed(kCommandPlayWaitMaxMs);
+    const auto waited = int(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     // An output that hangs: the program ends without waiting for it; the worker keeps its
     // output and ends on its own when the device returns.
-    if (!worker_->terminate()) ++abandoned_;
+    const int join = std::clamp(kCloseBudgetMs - waited, kCloseBudgetMs - kCommandPlayWaitMaxMs,
+                                TServiceThread::kJoinTimeoutMs);
+    if (!worker_->terminate(join)) ++abandoned_;
     worker_.reset();
 }
 

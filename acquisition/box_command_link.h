@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "acquisition/acquisition_engine.h"
 #include "platform/sound_output.h"
+#include "platform/sound_thread.h"
 
 namespace vk7 {
 
@@ -33,31 +33,47 @@ void InterleaveStereo(int16_t* out, const int16_t* left, const int16_t* right, i
 
 // The worker that streams the output. It runs from construction to terminate(); the
 // command handover is one atomic value (-1 for none) that the worker takes once per buffer,
-// so the last command sent before a buffer is generated is the one it plays. The worker
-// holds the output and everything it shares with this object: a worker left behind in a
-// device that hangs keeps them until its write returns, then closes the output and ends,
-// touching nothing else. An output that fails for good ends the streaming: the worker waits
-// for its end, and no command counts as played from then on.
+// so the last command sent before a buffer is generated is the one it plays. A command has
+// been played when the device has played its burst to the end, by the device's own account
+// of what it still holds. The worker holds the output and everything it shares with this
+// object: a worker left behind in a device that hangs keeps them until its write returns,
+// then closes the output and ends, touching nothing else. An output that fails for good ends
+// the streaming: the worker waits for its end, and no command counts as played from then on.
 class TServiceThread {
 public:
-    // `output` is open; the worker writes to it and closes it when it ends.
+    // `output` is open; the worker writes to it and closes it when it ends. When the system
+    // cannot start the thread, nothing runs and the output is closed (running() is false).
     TServiceThread(std::shared_ptr<SoundOutput> output, const OutputParameters& parameters);
     // Ends the worker as terminate() does; one that does not end is left running on its own.
     ~TServiceThread();
     TServiceThread(const TServiceThread&) = delete;
     TServiceThread& operator=(const TServiceThread&) = delete;
 
+    // Whether the thread started; startError() says why not.
+    bool running() const { return started_; }
+    const std::string& startError() const { return startError_; }
+
     void send(uint8_t command);
-    // Whether the last command sent has been played out: its burst buffer was written and
-    // then two more, which the output takes only once the burst buffer has finished (it
-    // holds two buffers).
+    // Whether the last command sent has been played out: the device has played its burst.
+    // An output that cannot say what it has played counts it played once the burst buffer
+    // was written and then two more, which it takes only once the burst buffer has finished
+    // (it holds two buffers).
     bool commandPlayed() const;
+    // Waits until the last command sent has been played or the output has failed, as long
+    // as the device's own account allows: the time the worker takes the command (two
+    // buffers), then the time the device says it still needs to play the burst, and
+    // kPlayGraceMs more; at most `maxMs`. A device that hangs moves that time no further.
+    // Whether the command has been played (or the output failed).
+    bool waitUntilCommandPlayed(int maxMs);
+    static constexpr int kPlayGraceMs = 250;
+    // The longest the worker itself waits for a burst to play before it writes on.
+    static constexpr int kPlayWaitMs = 2000;
     // Whether the output has failed for good, and the device's reason then.
     bool outputFailed() const;
     std::string failureReason() const;
-    // Asks the worker to end and waits for it, at most kJoinTimeoutMs: false when its
-    // output did not return (a device that hangs); the worker is then left running.
-    bool terminate();
+    // Asks the worker to end and waits for it, at most `timeoutMs`: false when its output
+    // did not return (a device that hangs); the worker is then left running.
+    bool terminate(int timeoutMs = kJoinTimeoutMs);
     static constexpr int kJoinTimeoutMs = 2000;
     // Buffers written so far, and how many of them carried a burst.
     uint64_t buffersWritten() const;
@@ -69,8 +85,10 @@ private:
     static void Execute(Shared& s);
 
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    SoundThread thread_;
+    bool started_ = false;
     bool abandoned_ = false;
+    std::string startError_;
 };
 
 // The engine's hooks for the box commands: the worker over a sound output.
@@ -81,9 +99,17 @@ public:
     ~BoxCommandLink() override;
 
     void sendBoxCommand(uint8_t command) override;
-    // Opens the output; without one, "Ошибка аудио вывода" and commands are only stored.
+    // Opens the output and starts the worker; without an output, or when the worker's thread
+    // cannot start, "Ошибка аудио вывода" and commands are only stored.
     void createServiceThread() override;
+    // Ends the worker once the last command sent has been played (a pair switch or the
+    // reference zero just before the close reaches the box), waiting for that as long as the
+    // device's account of its buffer allows and never more than kCommandPlayWaitMaxMs; the
+    // wait and the worker's end together take at most about kCloseBudgetMs when the device
+    // hangs.
     void endServiceThread() override;
+    static constexpr int kCommandPlayWaitMaxMs = 2500;
+    static constexpr int kCloseBudgetMs = 2800;
     // Also true once the output is lost: nothing sent will be played, so nothing is waited for.
     bool commandsPlayed() const override;
     // An output lost while the program runs: "Ошибка аудио вывода" with the device's reason,

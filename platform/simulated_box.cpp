@@ -77,6 +77,7 @@ void SimulatedBox::generateBlock(int16_t* frames) {
         while (!switches_.empty() && switches_.front().first <= start) {
             connection_ = switches_.front().second;
             switches_.pop_front();
+            switchesMade_.push_back({double(start) / rate_, connection_});
         }
     }
     const double t0 = time();
@@ -142,17 +143,43 @@ bool SimulatedBox::Output::open(int rate) {
     b.outputOpen_ = true;
     b.outputInterrupted_ = false;
     b.outputFrames_ = b.playedFrames_;
+    b.openedAt_ = b.playedFrames_;
     return true;
+}
+
+void SimulatedBox::setOutputBufferFrames(int frames) {
+    std::lock_guard lock(outputMutex_);
+    outputBufferFrames_ = uint64_t(frames);
+}
+
+std::vector<SimulatedBox::Switch> SimulatedBox::switchesMade() const {
+    std::lock_guard lock(outputMutex_);
+    return switchesMade_;
+}
+
+int64_t SimulatedBox::Output::playedFrames() {
+    std::lock_guard lock(box_.outputMutex_);
+    return int64_t(box_.playedFrames_ - box_.openedAt_);
+}
+
+bool SimulatedBox::Output::waitUntilPlayed(int64_t frames, int timeoutMs) {
+    SimulatedBox& b = box_;
+    std::unique_lock lock(b.outputMutex_);
+    auto played = [&] { return int64_t(b.playedFrames_ - b.openedAt_) >= frames; };
+    b.outputCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return played() || !b.outputOpen_ || b.outputInterrupted_ || b.outputLost_;
+    });
+    return played();
 }
 
 bool SimulatedBox::Output::waitForRoom(int frameCount) {
     SimulatedBox& b = box_;
     std::unique_lock lock(b.outputMutex_);
     ++b.outputCalls_;
-    // Two buffers are queued while more than one lies ahead of the play position.
+    // The device is full while it holds more than its buffer less the frames to come.
     b.outputCv_.wait(lock, [&] {
         return !b.outputOpen_ || b.outputInterrupted_ || b.outputLost_ ||
-               b.outputFrames_ <= b.playedFrames_ + uint64_t(frameCount);
+               b.outputFrames_ + uint64_t(frameCount) <= b.playedFrames_ + b.outputBufferFrames_;
     });
     return !b.outputLost_ || b.outputInterrupted_;
 }

@@ -105,11 +105,22 @@ public:
     std::string failureReason() const override { return failureReason_; }
 
     // The box as the sound-card output: it plays in step with the input's clock, a write
-    // waiting while two buffers are ahead of it; a burst switches the box when it has played.
+    // waiting while the device is full (two buffers ahead of the play position); a burst
+    // switches the box when it has played, and the output says what it has played.
     // The box outlives whoever holds it (its waits end with interrupt() and close()).
     std::shared_ptr<SoundOutput> output() { return output_; }
     // The output refuses to open (no output device).
     void setOutputMissing(bool missing) { outputMissing_ = missing; }
+    // The frames the output device holds (two buffers of 8192 unless told otherwise): a
+    // write waits while it has no room for the frames written behind them.
+    void setOutputBufferFrames(int frames);
+    // Where the box switched its source by a command that had played: the box time of the
+    // first block with the new source, and the source.
+    struct Switch {
+        double atSec;
+        BoxConnection connection;
+    };
+    std::vector<Switch> switchesMade() const;
     // The output device is lost (unplugged): from now on every wait and write fails, and
     // nothing more is heard.
     void loseOutput();
@@ -158,6 +169,8 @@ private:
         bool open(int rate) override;
         bool waitForRoom(int frameCount) override;
         bool write(const int16_t* frames, int frameCount) override;
+        int64_t playedFrames() override;
+        bool waitUntilPlayed(int64_t frames, int timeoutMs) override;
         void interrupt() override;
         void close() override;
         std::string failureReason() const override;
@@ -177,6 +190,9 @@ private:
     uint64_t outputCalls_ = 0;
     uint64_t outputFrames_ = 0;  // frames written
     uint64_t playedFrames_ = 0;  // frames of input produced, the output's play position
+    uint64_t openedAt_ = 0;      // the play position at the output's open
+    uint64_t outputBufferFrames_ = 2 * 8192;
+    std::vector<Switch> switchesMade_;
     std::deque<std::pair<uint64_t, BoxConnection>> switches_;
     std::vector<uint8_t> heard_;
     uint64_t overruns_ = 0;

@@ -1,5 +1,6 @@
 // Sound-card output: a continuous 16-bit stereo stream written in blocks, the writer
-// blocking while two blocks are queued. The box commands are played through it.
+// blocking while two blocks are queued; the device says how much of it has been played.
+// The box commands are played through it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,16 @@ public:
     // Queues `frameCount` interleaved frames (left, right); blocks while two are queued.
     // False when the device has failed for good: nothing written then or later is played.
     virtual bool write(const int16_t* frames, int frameCount) = 0;
+    // On the writer's thread: the frames the device has played since the open by its own
+    // account (what was written less what it still holds; for a device that takes data
+    // faster than it could play it, no more than the clock allows); -1 when it cannot say.
+    virtual int64_t playedFrames() { return -1; }
+    // On the writer's thread: waits until playedFrames() reaches `frames`, at most
+    // `timeoutMs`; an interrupt or a failure ends the wait. Whether they have been played.
+    virtual bool waitUntilPlayed(int64_t frames, int timeoutMs) {
+        (void)timeoutMs;
+        return playedFrames() >= frames;
+    }
     // From another thread: a write that waits returns at once, and so do the later ones,
     // until the next open. An interrupted write is no failure.
     virtual void interrupt() {}

@@ -108,16 +108,7 @@ ChannelViewWindow::~ChannelViewWindow() {
     keyPreview_ = nullptr;
 }
 
-void ChannelViewWindow::guard(const std::function<void()>& action) {
-    // The engine's box: files named as the program writes its paths, one box at a time.
-    try {
-        action();
-    } catch (const std::exception& e) {
-        engine_.reportFailure(e);
-    } catch (...) {
-        engine_.message(MessageKind::Error, "", RU("Неизвестная ошибка"));
-    }
-}
+void ChannelViewWindow::guard(const std::function<void()>& action) { engine_.guarded(action); }
 
 int32_t ChannelViewWindow::recordingEndSec() const {
     const ChannelPreview& p = engine_.preview(channel_);

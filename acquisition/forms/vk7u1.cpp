@@ -368,16 +368,7 @@ void TForm1::ShowAcquisitionHelp() {
     form4_->showPage(acquisitionHelpPage(c));
 }
 
-void TForm1::guard(const std::function<void()>& action) {
-    // The engine's box: files named as the program writes its paths, one box at a time.
-    try {
-        action();
-    } catch (const std::exception& e) {
-        engine_->reportFailure(e);
-    } catch (...) {
-        engine_->message(MessageKind::Error, "", RU("Неизвестная ошибка"));
-    }
-}
+void TForm1::guard(const std::function<void()>& action) { engine_->guarded(action); }
 
 void TForm1::FormCreate() {
     StGr1->setColumnWidth(0, 170);

@@ -14,6 +14,9 @@ namespace vk7 {
 
 namespace {
 
+// The pause after a wake-up that brought the device nothing.
+constexpr int kPauseMs = 5;
+
 int openConfigured(const std::string& name, snd_pcm_stream_t stream, bool exact, unsigned rate,
                    snd_pcm_uframes_t period, snd_pcm_uframes_t buffer, bool atMost, snd_pcm_t** out, bool& opened,
                    snd_pcm_uframes_t& granted) {
@@ -100,8 +103,13 @@ int waitAlsaPcm(snd_pcm_t* pcm, int wakeFd, int timeoutMs) {
             if (e < 0) return e;
             if (revents != 0) return 1;
         }
-        // A descriptor woke without an event for this device (a plugin's own timer): wait on.
-        if (std::chrono::steady_clock::now() >= deadline) return 0;
+        // A descriptor woke without an event for this device (a plugin's own timer, a sound
+        // server's stream that signals but does not move): wait on, a little later, so that a
+        // descriptor that stays ready does not have this loop spin.
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (rest.count() <= 0) return 0;
+        pollfd pause{wakeFd, POLLIN, 0};
+        if (::poll(&pause, wakeFd >= 0 ? 1 : 0, int(std::min<int64_t>(rest.count(), kPauseMs))) > 0) return 0;
     }
 }
 

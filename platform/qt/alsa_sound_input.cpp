@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -26,6 +25,7 @@ struct AlsaSoundInput::Capture {
     // Signalled with the stop request, so that a capture waiting for the device sees it at once.
     WakeEvent wake;
     std::string device;
+    int rate = 0;
     std::unique_ptr<SoundBlockQueue> queue;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> overruns{0};
@@ -41,10 +41,6 @@ struct AlsaSoundInput::Capture {
     std::function<void(const std::string&)> failed;
     // The steady-clock time of the last block that carried sound.
     std::atomic<std::chrono::steady_clock::rep> lastSound{std::chrono::steady_clock::now().time_since_epoch().count()};
-
-    std::mutex doneMutex;
-    std::condition_variable doneCv;
-    bool done = false;
 
     ~Capture() {
         if (pcm) snd_pcm_close(pcm);
@@ -77,6 +73,16 @@ void captureLoop(AlsaSoundInput::Capture& c) {
     constexpr snd_pcm_uframes_t frames = SoundInput::kFramesPerBlock;
     std::vector<int16_t> block(frames * channels), previous;
     snd_pcm_uframes_t filled = 0;
+    // A device that gives frames faster than they could be captured (ALSA's `null`, a file
+    // behind a plug) is held to the clock: at most kAheadMs ahead of the time since it was
+    // last seen to make the capture wait (a live device does so at every read, so the clock
+    // follows its own exactly).
+    int64_t captured = 0, clockFrames = 0;
+    auto clockBase = Clock::now();
+    auto devicePaces = [&] {
+        clockFrames = captured;
+        clockBase = Clock::now();
+    };
     // The capture has ended for good with ALSA's `error`: the watchdog is silenced before the
     // report is posted, and the GUI thread says why.
     auto end = [&c](int error) {
@@ -95,8 +101,10 @@ void captureLoop(AlsaSoundInput::Capture& c) {
             return;
         }
         if (n == 0 || n == -EAGAIN || (n < 0 && w == 0)) {
-            // Ready yet empty (the end of a file-backed device): do not spin.
-            if (n == 0 && w > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Ready yet empty (the end of a file-backed device, a stream that does not move):
+            // do not spin.
+            if ((n == 0 || n == -EAGAIN) && w > 0) c.wake.wait(10);
+            devicePaces();
             continue;
         }
         if (n < 0) {
@@ -109,7 +117,10 @@ void captureLoop(AlsaSoundInput::Capture& c) {
             }
             continue;
         }
+        const bool shortRead = snd_pcm_uframes_t(n) < frames - filled;
         filled += snd_pcm_uframes_t(n);
+        captured += n;
+        if (shortRead) devicePaces();
         if (filled == frames) {
             // A block that carries sound: a live input is never exactly flat, nor a repeat
             // of the block before (what a file-backed device gives past its end).
@@ -119,6 +130,9 @@ void captureLoop(AlsaSoundInput::Capture& c) {
             c.queue->push(block.data());
             filled = 0;
         }
+        const double due = std::chrono::duration<double>(Clock::now() - clockBase).count() * c.rate;
+        const double ahead = double(captured - clockFrames) - due - c.rate * (AlsaSoundInput::kAheadMs / 1000.0);
+        if (ahead > 0) c.wake.wait(int(ahead * 1000 / c.rate) + 1);
     }
 }
 
@@ -160,6 +174,7 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
     auto capture = std::make_shared<Capture>();
     capture->pcm = pcm;
     capture->device = device_;
+    capture->rate = rate;
     const unsigned generation = ++generation_;
     capture->post = [this, generation](std::function<void()> f) {
         QMetaObject::invokeMethod(
@@ -186,17 +201,8 @@ SoundOpenError AlsaSoundInput::open(int rate, SoundInputReceiver& receiver) {
     capture_ = capture;
     stallReported_ = false;
     watchdog_.start();
-    try {
-        thread_ = std::thread([capture] {
-            captureLoop(*capture);
-            {
-                std::lock_guard lock(capture->doneMutex);
-                capture->done = true;
-            }
-            capture->doneCv.notify_all();
-        });
-    } catch (const std::exception& e) {
-        lastError_ = toCp1251(e.what());
+    if (!thread_.start([capture] { captureLoop(*capture); }, &lastError_)) {
+        watchdog_.stop();
         receiver_ = nullptr;
         capture_.reset();
         return SoundOpenError::StartFailed;
@@ -252,20 +258,11 @@ void AlsaSoundInput::reset() {
     c->queue->close();
     dropped_ = c->queue->dropped();
     overrunsAtReset_ = c->overruns;
-    if (thread_.joinable()) {
-        std::unique_lock lock(c->doneMutex);
-        const bool finished =
-            c->doneCv.wait_for(lock, std::chrono::milliseconds(kJoinTimeoutMs), [&] { return c->done; });
-        lock.unlock();
-        if (finished) {
-            thread_.join();
+    if (thread_.running()) {
+        if (thread_.join(kJoinTimeoutMs))
             snd_pcm_drop(c->pcm);
-        } else {
-            // The device does not return: the thread keeps its capture, and the program
-            // goes on (and may end) without it.
-            thread_.detach();
-            ++abandoned_;
-        }
+        else
+            ++abandoned_;  // the device does not return: the thread keeps its capture
     }
 }
 

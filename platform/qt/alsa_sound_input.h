@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <QObject>
 #include <QTimer>
 
 #include "platform/sound_input.h"
+#include "platform/sound_thread.h"
 
 namespace vk7 {
 
@@ -51,6 +51,8 @@ public:
     static constexpr int kWaitMs = 100;
     // No frame for this long while open: the device has run dry.
     static constexpr int kStallMs = 2000;
+    // A device that gives frames faster than the clock is held to it, this far ahead.
+    static constexpr int kAheadMs = 1000;
 
     struct Capture;
 
@@ -71,7 +73,7 @@ private:
     SoundInputReceiver* receiver_ = nullptr;
     // Shared with the capture thread, which may outlive this object when its device hangs.
     std::shared_ptr<Capture> capture_;
-    std::thread thread_;
+    SoundThread thread_;
     // Lives on the GUI thread: deliveries and the failure notices are posted to it.
     QObject context_;
     std::atomic<unsigned> generation_{0};

@@ -1,5 +1,6 @@
 #include "platform/qt/alsa_sound_output.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/cp1251.h"
@@ -32,6 +33,13 @@ bool AlsaSoundOutput::open(int rate) {
         return false;
     }
     pcm_ = r.pcm;
+    // The device wakes the writer when a whole buffer fits, not at each of its own periods.
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    if (snd_pcm_sw_params_current(pcm_, sw) == 0 && snd_pcm_sw_params_set_avail_min(pcm_, sw, frames) == 0)
+        snd_pcm_sw_params(pcm_, sw);
+    written_ = 0;
+    clockRunning_ = false;
     converted_ = r.converted;
     rate_ = rate;
     granted_ = r.bufferFrames;
@@ -51,8 +59,46 @@ bool AlsaSoundOutput::fail(int error) {
     return false;
 }
 
+int64_t AlsaSoundOutput::devicePlayed() {
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) delay = 0;
+    return written_ - std::min<int64_t>(delay, written_);
+}
+
+int64_t AlsaSoundOutput::clockPlayed() const {
+    if (!clockRunning_) return 0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - clockBase_).count();
+    return clockFrames_ + int64_t(seconds * rate_);
+}
+
+void AlsaSoundOutput::followDevice() {
+    if (!clockRunning_) return;
+    clockFrames_ = devicePlayed();
+    clockBase_ = std::chrono::steady_clock::now();
+}
+
+int64_t AlsaSoundOutput::playedFrames() {
+    if (!pcm_) return -1;
+    return std::min(devicePlayed(), clockPlayed());
+}
+
+bool AlsaSoundOutput::waitUntilPlayed(int64_t frames, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pcm_ && !failed_ && !interrupted_) {
+        const int64_t played = playedFrames();
+        if (played >= frames) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        // The time the rest takes to play, as the device or the clock goes.
+        wake_.wait(int(std::min<int64_t>(left, (frames - played) * 1000 / rate_ + 1)));
+    }
+    return false;
+}
+
 bool AlsaSoundOutput::waitForRoom(int frameCount) {
     if (failed_) return false;
+    bool saidReady = false;
     while (pcm_ && !interrupted_) {
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
         if (avail < 0) {
@@ -60,9 +106,22 @@ bool AlsaSoundOutput::waitForRoom(int frameCount) {
             if (snd_pcm_recover(pcm_, int(avail), 1) < 0) return fail(int(avail));
             continue;
         }
-        if (avail >= frameCount) return true;
+        if (avail >= frameCount) {
+            // The device has room; one that never runs out of it is held to the clock, which
+            // lets the writer run the device buffer ahead of it.
+            const int64_t ahead = written_ + frameCount - (clockPlayed() + int64_t(granted_));
+            if (!clockRunning_ || ahead <= 0) return true;
+            wake_.wait(int(ahead * 1000 / rate_ + 1));
+            continue;
+        }
+        followDevice();
+        // Said ready and still without room (a device that wakes at each of its own small
+        // periods, a stream that does not move): a pause, so that this loop does not spin.
+        if (saidReady) wake_.wait(10);
         // A device that cannot be waited for would have this loop spin.
-        if (const int w = waitAlsaPcm(pcm_, wake_.fd(), 100); w < 0) return fail(w);
+        const int w = waitAlsaPcm(pcm_, wake_.fd(), 100);
+        if (w < 0) return fail(w);
+        saidReady = w > 0;
     }
     return true;
 }
@@ -71,20 +130,33 @@ bool AlsaSoundOutput::write(const int16_t* frames, int frameCount) {
     if (failed_) return false;
     if (!pcm_) return true;
     snd_pcm_uframes_t left = snd_pcm_uframes_t(frameCount);
+    bool saidReady = false;
     while (left > 0 && !interrupted_) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, left);
         if (n == -EAGAIN || n == 0) {
-            if (const int w = waitAlsaPcm(pcm_, wake_.fd(), 100); w < 0) return fail(w);
+            // Said ready and then refused again (a stream that does not move): a pause, so
+            // that the two do not alternate at full CPU.
+            if (saidReady) wake_.wait(10);
+            const int w = waitAlsaPcm(pcm_, wake_.fd(), 100);
+            if (w < 0) return fail(w);
+            saidReady = w > 0;
             continue;
         }
+        saidReady = false;
         if (n < 0) {
             if (n == -EPIPE) ++underruns_;
             // What ALSA cannot recover (an unplugged card) is gone for good.
             if (snd_pcm_recover(pcm_, int(n), 1) < 0) return fail(int(n));
             continue;
         }
+        if (!clockRunning_) {
+            clockRunning_ = true;
+            clockBase_ = std::chrono::steady_clock::now();
+            clockFrames_ = 0;
+        }
         frames += size_t(n) * 2;
         left -= snd_pcm_uframes_t(n);
+        written_ += n;
     }
     return true;
 }

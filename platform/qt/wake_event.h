@@ -15,6 +15,9 @@ public:
 
     void signal();
     void clear();
+    // Waits at most `timeoutMs` for the signal (left set); whether it came. Without a
+    // descriptor the wait is a sleep.
+    bool wait(int timeoutMs) const;
     // The descriptor to wait on; -1 when none could be made (a wait then ends only with its
     // time-out).
     int fd() const { return fd_; }

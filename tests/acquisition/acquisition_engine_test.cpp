@@ -98,19 +98,6 @@ TEST_F(EngineTest, StartOpensTheInputAtTheFileRateAndCloseWritesBothFilesBack) {
     EXPECT_EQ(hooks.threadsEnded, 1);
 }
 
-TEST_F(EngineTest, TheOutputEndsOnceTheLastCommandHasPlayedAndWaitsForItAtMostHalfASecond) {
-    struct Case { int playedAfterMs; int waitedMs; };
-    for (const Case c : {Case{0, 0}, Case{120, 120}, Case{500, 500}, Case{100000, 500}}) {
-        AcquisitionEngine e{{StartFolder(dir.path()), box, dialogs, clock, [this](int ms) { sleptMs += ms; }}, &hooks};
-        hooks.played = [&] { return sleptMs >= c.playedAfterMs; };
-        hooks.threadsEnded = 0;
-        sleptMs = 0;
-        e.destroy();
-        EXPECT_EQ(sleptMs, c.waitedMs) << c.playedAfterMs;
-        EXPECT_EQ(hooks.threadsEnded, 1) << c.playedAfterMs;
-    }
-}
-
 TEST_F(EngineTest, StartRemovesTemporariesOfKilledRewrites) {
     // The start folder and \space\ (regime files, metn, dictionaries) are rewritten.
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);

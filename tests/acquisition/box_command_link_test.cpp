@@ -15,6 +15,7 @@
 #include "common/cp1251.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
+#include "platform/sound_thread.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -362,6 +363,25 @@ TEST(BoxCommandLink, WithoutAnOutputTheMessageAndNoWorker) {
     link.endServiceThread();
 }
 
+TEST(BoxCommandLink, AWorkerThatCannotStartIsSaidAsAnOutputErrorAndNothingEscapes) {
+    SimulatedBox box;
+    std::vector<std::string> reported;
+    BoxCommandLink link(box.output(), [&](const std::string& t) { reported.push_back(t); });
+    SoundThread::failStartsForTests(true);
+    EXPECT_NO_THROW(link.createServiceThread());
+    SoundThread::failStartsForTests(false);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].rfind(RU("Ошибка аудио вывода\nНе удалось запустить поток вывода: "), 0), 0u) << reported[0];
+    EXPECT_FALSE(link.running());
+    EXPECT_FALSE(box.outputOpen()) << "the output opened for the worker is closed again";
+    // As without an output: commands are stored, nothing waits for them.
+    link.sendBoxCommand(kCommandPairCD);
+    EXPECT_EQ(link.lastCommand(), kCommandPairCD);
+    EXPECT_TRUE(link.commandsPlayed());
+    link.endServiceThread();
+    EXPECT_EQ(link.abandonedWorkers(), 0);
+}
+
 TEST(ComputeCalibration, TheLineThroughBothReadingsWithinTheAcceptedRange) {
     VoltageCalibration c;
     c.referenceVolts = 1.0;
@@ -438,6 +458,63 @@ TEST(CalibrationCycle, TheSimulatedBoxFollowsTheCommandsAndTheLinesMatchItsTrans
     engine.close();
     engine.destroy();
     EXPECT_FALSE(box.outputOpen());
+}
+
+TEST(CalibrationCycle, EachReadingIsTakenTenBlocksAfterTheBoxHasSwitchedWhateverTheOutputHolds) {
+    // Output devices holding two buffers of the worker, three (557 ms) and five: the box
+    // switches when the burst has played, later the more the device holds; each reading
+    // comes from the first block after ten full blocks of the new source (the block in which
+    // the device is seen to have played the burst may still be the old one's).
+    const double block = 2048.0 / 44100.0;
+    for (const int deviceFrames : {2 * 8192, 3 * 8192, 5 * 8192}) {
+        SimulatedBox::Settings settings;
+        settings.zeroAmplitude = 6000;
+        settings.unitsPerVolt = 12000;
+        settings.referenceVolts = 1.2;
+        SimulatedBox box(settings);
+        box.setOutputBufferFrames(deviceFrames);
+        box.setDetector(0, DetectorScript{0.1, {}});
+        box.setDetector(1, DetectorScript{-0.05, {}});
+        test::TempDir dir;
+        ScriptedDialogs dialogs;
+        FixedClock clock{LocalDateTime{2024, 5, 6, 14, 5, 0}};
+        AcquisitionEngine engine({StartFolder(dir.path()), box, dialogs, clock, [](int) {}});
+        BoxCommandLink link(box.output(), [&](const std::string& t) { engine.message(MessageKind::Error, "", t); });
+        engine.setHooks(&link);
+        engine.create(277, 29);
+        engine.showStartMessages();
+        dialogs.clear();
+        box.run(1.0);
+        engine.openCalibration();
+        engine.startCalibrationCycle("1.2");
+        // Block by block: the start of the block each reading came from.
+        std::optional<double> plusAt, zeroAt;
+        for (int i = 0; i < 200 && !zeroAt; ++i) {
+            const int before = engine.state().calibrationState;
+            box.step();
+            const double blockStart = box.time() - block;
+            if (before == 2 && engine.state().calibrationState == 3) plusAt = blockStart;
+            if (before == 3 && engine.state().calibrationState == 1) zeroAt = blockStart;
+        }
+        ASSERT_TRUE(plusAt && zeroAt) << deviceFrames;
+        std::optional<double> toReference, toZero;
+        for (const SimulatedBox::Switch& w : box.switchesMade()) {
+            if (w.connection == BoxConnection::ReferenceVoltage) toReference = w.atSec;
+            if (w.connection == BoxConnection::ReferenceZero) toZero = w.atSec;
+        }
+        ASSERT_TRUE(toReference && toZero) << deviceFrames;
+        EXPECT_GE(*plusAt - *toReference, 9 * block - 1e-9) << deviceFrames;
+        EXPECT_GE(*zeroAt - *toZero, 9 * block - 1e-9) << deviceFrames;
+        // Not much later either: the worker sees the burst played within a few blocks.
+        EXPECT_LE(*plusAt - *toReference, 16 * block) << deviceFrames;
+        EXPECT_LE(*zeroAt - *toZero, 16 * block) << deviceFrames;
+        EXPECT_NEAR(engine.state().ampPlus[0], 6000 + 12000 * 1.2, 30) << deviceFrames;
+        EXPECT_NEAR(engine.state().ampZero[0], 6000, 30) << deviceFrames;
+        EXPECT_TRUE(dialogs.shown().empty()) << deviceFrames;
+        box.run(1.0);  // the pair command of the cycle's end plays
+        engine.close();
+        engine.destroy();
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "acquisition/demodulation.h"
 #include "common/cp1251.h"
+#include "platform/sound_thread.h"
 #include "tests/acquisition/forms/alsa_test_config.h"
 #include "tests/support/wait.h"
 
@@ -138,6 +139,46 @@ TEST_F(AlsaInputTest, ADeviceThatDoesNotOpenNamesItselfAndAlsasReason) {
     for (int e = 1; e < 200 && !known; ++e) known = toUtf8(reason) == snd_strerror(-e);
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_TRUE(known) << toUtf8(reason);
+}
+
+TEST_F(AlsaInputTest, ADeviceThatGivesFramesAtOnceIsHeldToTheClock) {
+    // ALSA's null device gives a frame as soon as one is asked for: the capture takes them
+    // no faster than the clock (after a second's lead), so the program idles on it.
+    AlsaSoundInput input("vk7_null");
+    CollectingReceiver r;
+    r.input = &input;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(input.open(44100, r), SoundOpenError::None) << input.lastError();
+    for (const int blocks : {10, 40, 60}) {
+        ASSERT_TRUE(test::waitUntil([&] { return r.blocks >= blocks; }, "blocks from the null device"));
+        const double due = (double(timer.elapsed()) / 1000.0 + AlsaSoundInput::kAheadMs / 1000.0) * 44100;
+        EXPECT_LE(r.blocks * 2048.0, due + 2 * 2048) << blocks;
+    }
+    input.close();
+}
+
+TEST_F(AlsaInputTest, ACaptureThreadThatCannotStartIsAStartFailureWithItsReason) {
+    alsa.feed(test::sineFrames(44100, 2, 4 * 2048, 4000, 10000, false));
+    AlsaSoundInput input;
+    CollectingReceiver r;
+    r.input = &input;
+    SoundThread::failStartsForTests(true);
+    SoundOpenError e = SoundOpenError::None;
+    EXPECT_NO_THROW(e = input.open(44100, r));
+    SoundThread::failStartsForTests(false);
+    EXPECT_EQ(e, SoundOpenError::StartFailed);
+    EXPECT_EQ(input.failureReason().rfind(RU("Устройство default: "), 0), 0u) << input.failureReason();
+    EXPECT_GT(input.failureReason().size(), RU("Устройство default: ").size());
+    runEventsFor(300);
+    EXPECT_EQ(r.blocks, 0);
+    EXPECT_EQ(r.stalls, 0) << "no watchdog for a capture that never ran";
+    input.close();
+    // The next open starts as usual.
+    ASSERT_EQ(input.open(44100, r), SoundOpenError::None) << input.lastError();
+    ASSERT_TRUE(test::waitUntil([&] { return r.blocks >= 2; }, "blocks after the failed start"));
+    alsa.releaseFeed();
+    input.close();
 }
 
 TEST_F(AlsaInputTest, ADeviceThatHangsIsLeftBehindAndTheCloseReturns) {

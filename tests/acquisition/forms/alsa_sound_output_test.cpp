@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "acquisition/box_command_link.h"
 #include "common/cp1251.h"
 #include "common/files.h"
@@ -153,6 +155,34 @@ TEST(AlsaSoundOutput, ADeviceThatCannotBeWaitedForIsAFailureNotABusyLoop) {
     EXPECT_EQ(lines[1].rfind(RU("Устройство vk7_unpollable: "), 0), 0u) << lines[1];
     link.endServiceThread();
     EXPECT_EQ(link.abandonedWorkers(), 0);
+}
+
+TEST(AlsaSoundOutput, ADeviceThatTakesEverythingAtOnceIsHeldToTheClock) {
+    // ALSA's null device never makes a writer wait: the output waits by the clock instead,
+    // running at most its device buffer ahead, and counts as played what the clock allows.
+    test::AlsaTestConfig alsa;
+    AlsaSoundOutput output("vk7_null");
+    ASSERT_TRUE(output.open(44100)) << output.lastError();
+    const int64_t buffer = int64_t(output.bufferFramesGranted());
+    const std::vector<int16_t> frames(2 * 8192, 0);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t written = 0;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(output.waitForRoom(8192));
+        ASSERT_TRUE(output.write(frames.data(), 8192));
+        written += 8192;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Never more ahead of the clock than the device holds (a loaded machine only makes
+        // the writer later).
+        EXPECT_LE(written, int64_t(seconds * 44100) + buffer + 8192) << i;
+        EXPECT_LE(output.playedFrames(), int64_t(seconds * 44100) + 1) << i;
+        EXPECT_GE(output.playedFrames(), written - buffer - 8192) << i;
+    }
+    // A wait for what is written ends when the clock has played it.
+    EXPECT_TRUE(output.waitUntilPlayed(written, 60000));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds * 44100, double(written) - 1);
+    output.close();
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ inline std::vector<int16_t> sineFrames(int rate, int channels, int frames, doubl
 //                  unplugged card's do: a file plug over null writing into /dev/full
 //   vk7_unpollable a device that cannot be waited for: it offers nothing to poll, takes one
 //                  buffer of playback and gives no capture frame (the tests' own plugin)
+//   vk7_null       ALSA's null device: it takes and gives frames at once, as fast as asked
+//   vk7_deep       a playback device that holds at least 24576 frames (557 ms), plays them in
+//                  real time and keeps what it has played when it is stopped (deepPlayed())
+//                  (the tests' own plugin)
 class AlsaTestConfig {
 public:
     AlsaTestConfig() {
@@ -70,7 +74,10 @@ public:
             "pcm.vk7_play {\n type file\n slave.pcm { type null }\n file \"" + d + "/play.fifo\"\n format \"raw\"\n}\n"
             "pcm.vk7_lost {\n type file\n slave.pcm { type null }\n file \"/dev/full\"\n format \"raw\"\n}\n"
             "pcm_type.vk7_unpollable {\n lib \"" VK7_UNPOLLABLE_PCM "\"\n}\n"
-            "pcm.vk7_unpollable {\n type vk7_unpollable\n}\n";
+            "pcm.vk7_unpollable {\n type vk7_unpollable\n}\n"
+            "pcm.vk7_null {\n type null\n}\n"
+            "pcm_type.vk7_deep {\n lib \"" VK7_DEEP_PCM "\"\n}\n"
+            "pcm.vk7_deep {\n type vk7_deep\n file \"" + d + "/deep.raw\"\n buffer_min 24576\n}\n";
         dir.write("asound.conf", conf);
         mkfifo((d + "/hang.fifo").c_str(), 0600);
         mkfifo((d + "/stereo.fifo").c_str(), 0600);
@@ -165,6 +172,13 @@ public:
         std::lock_guard lock(playedMutex_);
         std::vector<int16_t> out(played_.size() / 2);
         if (!out.empty()) std::memcpy(out.data(), played_.data(), out.size() * 2);
+        return out;
+    }
+    // The interleaved samples vk7_deep has played, once it has been stopped or closed.
+    std::vector<int16_t> deepPlayed() {
+        const std::string bytes = readFileBytesIfExists(dir / "deep.raw").value_or(std::string());
+        std::vector<int16_t> out(bytes.size() / 2);
+        if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
         return out;
     }
     // Lets a read blocked on the FIFO return (end of file), so a thread left in it ends.

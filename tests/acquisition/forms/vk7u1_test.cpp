@@ -23,6 +23,7 @@
 #include "tests/acquisition/forms/counting_input.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
+#include "platform/sound_thread.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -371,6 +372,20 @@ TEST_F(CalibrationWindowTest, WithoutAnOutputDeviceTheProgramSaysSoAndRuns) {
     open();
     EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{RU("Ошибка аудио вывода")});
     EXPECT_FALSE(form->commandLink()->running());
+    box.run(0.5);
+    EXPECT_FALSE(text(form->Label1).empty());
+}
+
+TEST_F(CalibrationWindowTest, WithoutAThreadForTheOutputTheProgramSaysSoAndRuns) {
+    // The system refuses the command worker's thread: the main window comes up all the same.
+    SoundThread::failStartsForTests(true);
+    EXPECT_NO_THROW(open());
+    SoundThread::failStartsForTests(false);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.messageTexts()[0].rfind(RU("Ошибка аудио вывода\n"), 0), 0u) << dialogs.messageTexts()[0];
+    EXPECT_FALSE(form->commandLink()->running());
+    EXPECT_FALSE(box.outputOpen());
     box.run(0.5);
     EXPECT_FALSE(text(form->Label1).empty());
 }
