@@ -23,6 +23,7 @@
 #include "common/number_text.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_colour.h"
 #include "processing/forms/spisok.h"
 #include "processing/forms/vk7tu1.h"
 #include "processing/table_rows.h"
@@ -191,11 +192,14 @@ void TForm4::fillGrid(const std::vector<std::vector<std::string>>& rows, const Q
     Grid->clearContents();
     Grid->setRowCount(static_cast<int>(rows.size()));
     Grid->horizontalHeaderItem(CellConc)->setText(toQString(concHeading));
+    // Each background with the text colour that reads on it, whatever the desktop's scheme;
+    // the palette's as well, for a cell being edited and the grid below the last row.
     QPalette gridPalette = Grid->palette();
     gridPalette.setColor(QPalette::Base, colour);
+    gridPalette.setColor(QPalette::Text, textColourOn(colour));
     Grid->setPalette(gridPalette);
-    const QBrush cellBrush(colour);
-    const QBrush fixedBrush(fixed);
+    const QBrush cellBrush(colour), cellText(textColourOn(colour));
+    const QBrush fixedBrush(fixed), fixedText(textColourOn(fixed));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const std::vector<std::string>& cells = rows[static_cast<size_t>(r)];
         for (int c = 0; c < kPeakTableGridColumns; ++c) {
@@ -208,6 +212,7 @@ void TForm4::fillGrid(const std::vector<std::vector<std::string>>& rows, const Q
             if (c >= kFixedColumns) flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             item->setBackground(c < kFixedColumns ? fixedBrush : cellBrush);
+            item->setForeground(c < kFixedColumns ? fixedText : cellText);
             Grid->setItem(r, c, item);
         }
     }
@@ -245,7 +250,8 @@ void TForm4::loadFileGrid(const std::filesystem::path& file, bool normalised) {
         const QColor silver(192, 192, 192);
         fillGrid(rows, silver, silver, RU("C, 1/см3"));
         Grid->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background-color: %1; }").arg(silver.name()));
+            QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }")
+                .arg(silver.name(), textColourOn(silver).name()));
     }
     setCaption(text.Head.empty() ? std::string() : text.Head[0]);
     content_.NormalisedShown = normalised;

@@ -31,6 +31,7 @@
 #include "platform/qt/key_preview.h"
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_colour.h"
 #include "platform/qt/tool_window.h"
 #include "platform/qt/up_down.h"
 #include "processing/forms/grgraph.h"
@@ -1134,9 +1135,14 @@ void TForm1::showEditorLabel(const EditorLabel& label) {
     while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(Label4->text()) > Label4->width())
         f.setPointSizeF(f.pointSizeF() - 0.5);
     Label4->setFont(f);
+    // The prompt's colour on a background it reads on (a dark scheme's panel is too dark for
+    // maroon).
     QPalette p = Label4->palette();
-    p.setColor(QPalette::WindowText, toQColor(label.FontColour));
+    const QColor colour = toQColor(label.FontColour);
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Window, backgroundFor(colour, Panel10->palette().color(QPalette::Window)));
     Label4->setPalette(p);
+    Label4->setAutoFillBackground(true);
 }
 
 void TForm1::SpeedButton13Click() {
