@@ -173,6 +173,8 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
         (*p.progress)->setVisible(false);
     }
     InputLabel = label(this, {}, {8, 472, 644, 16});
+    InputLabel->setWordWrap(true);
+    InputLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     InputLabel->setVisible(false);
     OutputLabel = label(this, {}, {446, 436, 206, 34});
     OutputLabel->setWordWrap(true);
@@ -569,11 +571,22 @@ void TForm1::Timer2Timer() {
     Timer2->stop();
 }
 
+// The input's line under the window's panels, whole: a text longer than the line at the
+// desktop's font goes on in a second line, the window as much taller.
+void TForm1::showInputLine() {
+    const QString text = toQString(engine_->inputDiagnosticsText());
+    if (InputLabel->text() != text) InputLabel->setText(text);
+    const int height = InputLabel->isVisibleTo(this) ? std::max(16, InputLabel->heightForWidth(InputLabel->width())) : 16;
+    if (height == InputLabel->height()) return;
+    InputLabel->resize(InputLabel->width(), height);
+    setFixedSize(660, std::max(490, InputLabel->y() + height + 2));
+}
+
 void TForm1::ToggleDiagnostics() {
     engine_->toggleDiagnostics();
     const bool shown = engine_->state().diagnosticsShown;
     for (QLabel* l : {Label9, Label14, Label10, Label15, Label6, Label8, InputLabel}) l->setVisible(shown);
-    InputLabel->setText(toQString(engine_->inputDiagnosticsText()));
+    showInputLine();
     OutputLabel->setText(toQString(engine_->outputDiagnosticsText()));
     OutputLabel->setVisible(shown && !OutputLabel->text().isEmpty());
 }
@@ -668,7 +681,7 @@ void TForm1::MMInOpen() {
         frequency[i]->setText(toQString(d.frequencyText));
         DrawLevelBar(ch);
     }
-    if (InputLabel->isVisible()) InputLabel->setText(toQString(engine_->inputDiagnosticsText()));
+    if (InputLabel->isVisible()) showInputLine();
     UpdateCalibrationControls();
     // A recording started or stopped by the carrier or the planned count, a pair switched
     // at the end of a calibration cycle.

@@ -24,6 +24,7 @@
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_colour.h"
+#include "platform/qt/text_fit.h"
 #include "processing/forms/spisok.h"
 #include "processing/forms/vk7tu1.h"
 #include "processing/table_rows.h"
@@ -116,8 +117,10 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
     SpeedButton10 = speedButton(Panel2, "SpeedButton10", toQString(RU("Усредн")), RU("Усреднение"));
     SpeedButton10->setEnabled(false);  // only in the several-files mode
 
+    // Each button as laid out, or wider where this font needs it for its caption.
     int x = 6;
     auto place = [&x](QWidget* w, int width) {
+        width = std::max(width, widthForText(w));
         w->setGeometry(x, 8, width, 25);
         x += width + 4;
     };
@@ -149,6 +152,8 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
             if (hooks_.*hook) guarded(dialogs_, hooks_.*hook);
         });
 
+    // The window as much wider as the grid's columns are, and wide enough for the buttons.
+    added = std::max(added, x + 2 - kWidth);
     setFixedWidth(kWidth + added);
     setMinimumHeight(kMinHeight);
     resize(kWidth + added, 300);

@@ -194,9 +194,13 @@ void TForm1::createControls() {
     Label1 = label(Panel4, "Label1", toQString(RU("Время")));
     Label2 = label(Panel4, "Label2", toQString(RU("Напряжение")));
     Label3 = label(Panel4, "Label3", toQString(RU("Температура")));
-    Label1->setGeometry(6, 2, 178, 15);
-    Label2->setGeometry(6, 17, 178, 15);
-    Label3->setGeometry(6, 32, 178, 15);
+    // Three lines of 15 pixels, or as tall as this font's letters need; the panel as much
+    // taller.
+    const int line = std::max(15, Label1->fontMetrics().ascent());
+    Label1->setGeometry(6, 2, 178, line);
+    Label2->setGeometry(6, 2 + line, 178, line);
+    Label3->setGeometry(6, 2 + 2 * line, 178, line);
+    Panel4->resize(190, std::max(49, 3 * line + 4));
 
     Panel9 = panel(Panel2, "Panel9");
     Panel9->resize(300, 49);
