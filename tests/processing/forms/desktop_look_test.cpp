@@ -106,7 +106,9 @@ TEST_F(DesktopLookTest, OnADarkSchemeEveryGridCellReads) {
     form->OpenSeveralChromatograms();
     QApplication::processEvents();
     pressEnter();
-    if (table->isVisible()) EXPECT_GT(expectReadableCells(table->Grid, "several files"), 0);
+    if (table->isVisible()) {
+        EXPECT_GT(expectReadableCells(table->Grid, "several files"), 0);
+    }
 
     int looked = 0;
     for (QWidget* w : toolWindows(form.get())) {
