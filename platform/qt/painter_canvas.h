@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/canvas.h"
@@ -55,12 +57,27 @@ protected:
         height_ = height;
     }
 
+    // Device pixels per canvas pixel of the device drawn on (a screen's pixel ratio): the
+    // primitives keep their coordinates in canvas pixels and are drawn with the device's own
+    // pixels, texts from a font as many times larger, a one-pixel pen as lineWidth() pixels.
+    void setScale(double scale) { scale_ = scale; }
+    double scale() const { return scale_; }
+    // The device pixel where canvas pixel `v` begins.
+    int device(int v) const { return scale_ == 1.0 ? v : static_cast<int>(std::lround(v * scale_)); }
+    // A pen of `width` canvas pixels in device pixels: a one-pixel line as a whole number of
+    // device pixels, the same everywhere, so that no line comes out thinner than another.
+    int deviceWidth(int width) const {
+        return std::max(1, static_cast<int>(std::lround(std::max(1, width) * scale_)));
+    }
+
 private:
     struct FontEntry {
         QFont font;
         QFontMetrics metrics;
     };
-    const FontEntry& fontEntry();
+    // The font entry of the current font at `pixelSize` device pixels.
+    const FontEntry& fontEntry(int pixelSize);
+    const FontEntry& fontEntry() { return fontEntry(font().pixelSize); }
     void applyPen(QPainter& p);
     void fillInMode(QPainter& p, const QRect& r, Colour colour, PenMode mode);
     const QImage& textImage(std::string_view cp1251);
@@ -68,6 +85,7 @@ private:
     QPainter* painter_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    double scale_ = 1.0;
     // Rendered texts by font, colours, turn and text: the plot repaints the same peak
     // numbers and names again and again.
     std::unordered_map<std::string, QImage> textCache_;
