@@ -30,6 +30,7 @@
 #include "platform/qt/event_guard.h"
 #include "platform/qt/key_preview.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 
 namespace vk7 {
 
@@ -182,6 +183,11 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     OutputLabel->setVisible(false);
     SpeedButton22 = speedButton(GroupBox2, toQString(RU("Вкл.")), toQString(RU("Выключить/включить")), {244, 146, 60, 26});
     SpeedButton22->setCheckable(true);
+    // The buttons as laid out, or wider where this font needs it for their captions, the rest
+    // of their row moved along.
+    fitRow({SpeedButton11, SpeedButton17});
+    fitRow({SpeedButton13, SpeedButton2, SpeedButton3});
+    fitRow({SpeedButton14, SpeedButton5, SpeedButton6, SpeedButton22});
 
     // The regime grid with the channel captions above it, the calibration setup beside it.
     Label3 = label(this, {}, {8 + 170, 250, 127, 18});
