@@ -133,7 +133,7 @@ void TForm2::showGrid() {
     int widest = 0;
     for (int row = 0; row < kPassportRows; ++row)
         widest = std::max(widest, Grid->sizeHintForIndex(Grid->model()->index(row, 0)).width());
-    const int grow = widest - Grid->columnWidth(0);
+    const int grow = widest + (Grid->showGrid() ? 1 : 0) - Grid->columnWidth(0);  // the grid line takes a pixel
     if (grow > 0) {
         Grid->setColumnWidth(0, Grid->columnWidth(0) + grow);
         resize(width() + grow, height());

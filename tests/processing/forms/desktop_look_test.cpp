@@ -15,6 +15,7 @@
 
 #include "common/cp1251.h"
 #include "processing/forms/program_windows.h"
+#include "chromfile/forms/pasp.h"
 #include "processing/forms/table.h"
 #include "tests/support/cut_texts.h"
 #include "tests/support/desktop_look.h"
@@ -122,6 +123,8 @@ TEST_F(DesktopLookTest, OnADarkSchemeEveryGridCellReads) {
 
 // Every window of the program at the font of a usual desktop (11 points) and a larger one.
 TEST_F(DesktopLookTest, AtLargerDesktopFontsNoTextIsCut) {
+    // The passport's captions as installed.
+    installBlank("space", "regn.txt");
     for (int points : {11, 13}) {
         SCOPED_TRACE(std::to_string(points) + " pt");
         look.pointSize(points);
@@ -135,6 +138,16 @@ TEST_F(DesktopLookTest, AtLargerDesktopFontsNoTextIsCut) {
             expectNothingCut(w, size);
             w->hide();
         }
+        // The passport's captions show whole, not only on hover.
+        form->windows().Form2->show();
+        QApplication::processEvents();
+        const QTableWidget* passport = form->windows().Form2->Grid;
+        for (int r = 0; r < passport->rowCount(); ++r) {
+            const QModelIndex caption = passport->model()->index(r, 0);
+            EXPECT_LE(passport->sizeHintForIndex(caption).width(), passport->visualRect(caption).width())
+                << size << ": " << caption.data().toString().toStdString();
+        }
+        form->windows().Form2->hide();
         finish();
     }
 }
