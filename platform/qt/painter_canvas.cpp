@@ -14,11 +14,16 @@ Colour fromQColor(QColor c) { return rgbColour(c.red(), c.green(), c.blue()); }
 
 QFont qtFont(const Font& font) {
     // The condensed face comes closest to the widths of the small Windows faces, so that a
-    // five-character axis label still fits into the plot's right margin.
+    // five-character axis label still fits into the plot's right margin. The small face of
+    // the axis labels is drawn in DejaVu Sans one pixel smaller, as wide as the condensed
+    // face at the size asked: the condensed face draws some of its digits in one colour at
+    // those sizes with a stroke lost ("0" of 9 pixels as a "D", so that "150" read "15D").
     static const QString fallback = QStringLiteral("DejaVu Sans Condensed");
+    static const QString smallFallback = QStringLiteral("DejaVu Sans");
     const QString wanted = QString::fromStdString(font.family);
-    QFont f(QFontDatabase::hasFamily(wanted) ? wanted : fallback);
-    f.setPixelSize(std::max(1, font.pixelSize));
+    const bool small = wanted == QLatin1String("SmallFonts") && font.pixelSize > 1 && font.pixelSize <= 12;
+    QFont f(QFontDatabase::hasFamily(wanted) ? wanted : small ? smallFallback : fallback);
+    f.setPixelSize(std::max(1, small && !QFontDatabase::hasFamily(wanted) ? font.pixelSize - 1 : font.pixelSize));
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
@@ -83,14 +88,13 @@ PainterCanvas::~PainterCanvas() = default;
 
 QPainter& PainterCanvas::painter() { return *painter_; }
 
-const PainterCanvas::FontEntry& PainterCanvas::fontEntry(int pixelSize) {
+const PainterCanvas::FontEntry& PainterCanvas::fontEntry(double scale) {
     // Looking a font up goes through fontconfig, which costs more than drawing the text.
-    const std::string key = font().family + '\x01' + std::to_string(pixelSize);
+    const std::string key = font().family + '\x01' + std::to_string(font().pixelSize) + '\x01' + std::to_string(scale);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-        Font sized = font();
-        sized.pixelSize = pixelSize;
-        QFont f = qtFont(sized);
+        QFont f = qtFont(font());
+        if (scale != 1.0) f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * scale))));
         QFontMetrics fm(f);
         it = fonts_.emplace(key, FontEntry{f, fm}).first;
     }
@@ -184,7 +188,7 @@ const QImage& PainterCanvas::textImage(std::string_view cp1251) {
 
     const QString text = toQString(cp1251);
     // On a device of more pixels the text is drawn from a font that many times larger.
-    const FontEntry& fe = scale_ == 1.0 ? fontEntry() : fontEntry(device(font().pixelSize));
+    const FontEntry& fe = fontEntry(scale_);
     const int w = std::max(1, fe.metrics.horizontalAdvance(text)), h = std::max(1, fe.metrics.height());
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(box ? toQColor(brush().colour) : QColor(0, 0, 0, 0));
@@ -219,7 +223,7 @@ void PainterCanvas::textOut(int x, int y, std::string_view cp1251) {
         const QPoint at = esc == 0 ? QPoint(device(x), device(y)) : QPoint(device(x), device(y) - img.height());
         p.drawImage(at, img);
     } else {
-        const FontEntry& fe = fontEntry(device(font().pixelSize));
+        const FontEntry& fe = fontEntry(scale_);
         const QString text = toQString(cp1251);
         p.save();
         p.setRenderHint(QPainter::TextAntialiasing, false);

@@ -24,8 +24,8 @@ Colour fromQColor(QColor c);
 
 // The Qt font for a canvas font: the family if this machine has it, otherwise DejaVu Sans
 // Condensed (the Windows names "Arial" and "SmallFonts" are not installed on the desktops we
-// run on);
-// the pixel size as the em height; no antialiasing.
+// run on), for "SmallFonts" DejaVu Sans a pixel smaller; the pixel size as the em height; no
+// antialiasing.
 QFont qtFont(const Font& font);
 
 class PainterCanvas : public Canvas {
@@ -75,9 +75,9 @@ private:
         QFont font;
         QFontMetrics metrics;
     };
-    // The font entry of the current font at `pixelSize` device pixels.
-    const FontEntry& fontEntry(int pixelSize);
-    const FontEntry& fontEntry() { return fontEntry(font().pixelSize); }
+    // The font entry of the current font, `scale` times larger.
+    const FontEntry& fontEntry(double scale);
+    const FontEntry& fontEntry() { return fontEntry(1.0); }
     void applyPen(QPainter& p);
     void fillInMode(QPainter& p, const QRect& r, Colour colour, PenMode mode);
     const QImage& textImage(std::string_view cp1251);
