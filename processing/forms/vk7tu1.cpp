@@ -244,6 +244,10 @@ void TForm1::createControls() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setText(toQString(RU("Откройте хроматограмму (F3)")));
+    // Over the idle frame's dark stripes, whatever the desktop's text colour.
+    QPalette idlePalette = Image1->palette();
+    idlePalette.setColor(QPalette::WindowText, textColourOn(QColor(63, 63, 63)));
+    Image1->setPalette(idlePalette);
     Image1->resize(320, 40);
 
     // Decimal places.
