@@ -105,11 +105,10 @@ TEST_F(DesktopLookTest, OnADarkSchemeEveryGridCellReads) {
 
     dialogs.expectOpenSeveral({dir.path() / "DATA" / "h1a.hrm", dir.path() / "DATA" / "h2a.hrm"});
     form->OpenSeveralChromatograms();
-    QApplication::processEvents();
-    pressEnter();
-    if (table->isVisible()) {
-        EXPECT_GT(expectReadableCells(table->Grid, "several files"), 0);
-    }
+    pressEnter();  // the second file
+    pressEnter();  // the summary of both
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_GT(expectReadableCells(table->Grid, "several files"), 40);
 
     int looked = 0;
     for (QWidget* w : toolWindows(form.get())) {
