@@ -36,7 +36,7 @@ TEST(AcquisitionDesktopLook, AtLargerDesktopFontsNoTextIsCut) {
     test::TempDir dir;
     test::copyInstallation(fs::path(VK7_SOURCE_DIR) / "install", dir.path());
     test::DesktopLook look;
-    for (int points : {11, 13}) {
+    for (int points : {11, 12, 13}) {
         const std::string size = std::to_string(points) + " pt";
         look.pointSize(points);
         NamedCard box;

@@ -16,6 +16,8 @@
 #include "common/cp1251.h"
 #include "processing/forms/program_windows.h"
 #include "chromfile/forms/pasp.h"
+#include "modelling/forms/model7.h"
+#include "results/forms/base7.h"
 #include "processing/forms/table.h"
 #include "tests/support/cut_texts.h"
 #include "tests/support/desktop_look.h"
@@ -124,7 +126,7 @@ TEST_F(DesktopLookTest, OnADarkSchemeEveryGridCellReads) {
 TEST_F(DesktopLookTest, AtLargerDesktopFontsNoTextIsCut) {
     // The passport's captions as installed.
     installBlank("space", "regn.txt");
-    for (int points : {11, 13}) {
+    for (int points : {11, 12, 13}) {
         SCOPED_TRACE(std::to_string(points) + " pt");
         look.pointSize(points);
         startWithPeakTable();
@@ -137,6 +139,26 @@ TEST_F(DesktopLookTest, AtLargerDesktopFontsNoTextIsCut) {
             expectNothingCut(w, size);
             w->hide();
         }
+        // The models' table in place of their plot; a new topic: its kind, its rows, its name.
+        TForm14* models = form->windows().Form14;
+        models->show();
+        models->SpeedButton9->click();
+        QApplication::processEvents();
+        expectNothingCut(models, size + " models' table");
+        models->SpeedButton12->click();
+        models->hide();
+        TForm13* topics = form->windows().Form13;
+        topics->show();
+        topics->SpeedButton3->click();
+        QApplication::processEvents();
+        expectNothingCut(topics, size + " topic's kind");
+        topics->ComboBox1Change(0);
+        QApplication::processEvents();
+        expectNothingCut(topics, size + " topic's rows");
+        topics->SpeedButton7->click();
+        QApplication::processEvents();
+        expectNothingCut(topics, size + " topic's name");
+        topics->hide();
         // The passport's captions show whole, not only on hover.
         form->windows().Form2->show();
         QApplication::processEvents();
