@@ -32,6 +32,7 @@
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/text_colour.h"
+#include "platform/qt/text_fit.h"
 #include "platform/qt/tool_window.h"
 #include "platform/qt/up_down.h"
 #include "processing/forms/grgraph.h"
@@ -281,6 +282,11 @@ void TForm1::createControls() {
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setGeometry(8, 38, 278, 16);
+    // The caption and the buttons as laid out, or wider where this font needs it; the panel
+    // and the progress bar as much wider.
+    const int exportRight = fitRow({Edit7, Label6, SpeedButton37, SpeedButton36});
+    Panel11->resize(std::max(300, exportRight + 14), Panel11->height());
+    ProgressBar1->resize(std::max(278, exportRight - 8), ProgressBar1->height());
     Panel13 = panel(Client, "Panel13");
     Panel13->resize(346, 40);
     Label10 = label(Panel13, "Label10", QString());
@@ -294,12 +300,8 @@ void TForm1::createControls() {
     }
     Edit5->setObjectName(QStringLiteral("Edit5"));
     Edit6->setObjectName(QStringLiteral("Edit6"));
-    Edit5->setGeometry(86, 8, 46, kButton);
-    Edit6->setGeometry(160, 8, 46, kButton);
     SpeedButton33 = speedButton(Panel13, "SpeedButton33", toQString(RU("Отмена")), QString());
     SpeedButton34 = speedButton(Panel13, "SpeedButton34", toQString(RU("Пересчет")), QString());
-    SpeedButton33->setGeometry(212, 8, 58, kButton);
-    SpeedButton34->setGeometry(274, 8, 66, kButton);
 
     // Connections.
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::OpenChromatogramDialog);
@@ -1010,6 +1012,17 @@ void TForm1::showRecalcPanel(int mode, const std::string& first, int firstX, con
     Label12->setGeometry(firstX, 12, 84 - firstX, 16);
     Label13->setText(toQString(second));
     Label13->setGeometry(secondX, 12, 158 - secondX, 16);
+    Label10->setGeometry(6, 12, 60, 16);
+    Edit5->setGeometry(86, 8, 46, kButton);
+    Edit6->setGeometry(160, 8, 46, kButton);
+    SpeedButton33->setGeometry(212, 8, 58, kButton);
+    SpeedButton34->setGeometry(274, 8, 66, kButton);
+    // The captions and the buttons as laid out, or wider (and taller) where this font needs
+    // it, the rest of the row moved along; the panel as much wider.
+    for (QLabel* l : {Label10, Label12, Label13})
+        l->resize(l->width(), std::max(16, l->fontMetrics().ascent() + 1));
+    const int right = fitRow({mode == 2 ? Label10 : nullptr, Label12, Edit5, Label13, Edit6, SpeedButton33, SpeedButton34});
+    Panel13->resize(std::max(346, right + 6), Panel13->height());
     Edit5->setText(toQString(firstValue));
     Edit6->setText(toQString(secondValue));
     Panel13->show();

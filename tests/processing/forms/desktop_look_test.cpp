@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QTableWidget>
@@ -138,6 +139,19 @@ TEST_F(DesktopLookTest, AtLargerDesktopFontsNoTextIsCut) {
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             expectNothingCut(w, size);
             w->hide();
+        }
+        // The main window's panels: decimal places, the recalculations of the peak table, the
+        // export of points.
+        struct Step { QAction* action; QWidget* panel; const char* what; };
+        for (const Step& step : {Step{form->Decimals1, form->Panel12, " decimals"},
+                                 Step{form->NormalConditions1, form->Panel13, " normal conditions"},
+                                 Step{form->Formula1, form->Panel13, " formula"},
+                                 Step{form->Excel2, form->Panel11, " export"}}) {
+            step.action->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(step.panel->isVisible()) << size << step.what;
+            expectNothingCut(form.get(), size + step.what);
+            step.panel->hide();
         }
         // The models' table in place of their plot; a new topic: its kind, its rows, its name.
         TForm14* models = form->windows().Form14;
