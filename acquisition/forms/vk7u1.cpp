@@ -2,6 +2,7 @@
 // the level bars, record times, the about panel; the host of calibration and regime.
 #include "acquisition/forms/vk7u1.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAbstractItemView>
@@ -800,6 +801,12 @@ void TForm1::StGr1Click(int row, int column) {
         for (const auto& item : v.items) ComboBox3->addItem(toQString(item));
         ComboBox3->setCurrentIndex(-1);
         ComboBox3->setEditText(toQString(v.text));
+        // As wide as the grid, or as its longest entry needs in this font, up to the window's
+        // edge.
+        int widest = ComboBox3->fontMetrics().horizontalAdvance(ComboBox3->currentText());
+        for (int i = 0; i < ComboBox3->count(); ++i)
+            widest = std::max(widest, ComboBox3->fontMetrics().horizontalAdvance(ComboBox3->itemText(i)));
+        ComboBox3->resize(std::clamp(widest + 32, StGr1->width(), width() - 2 * ComboBox3->x()), ComboBox3->height());
         ComboBox3->setVisible(true);
         ComboBox3->setFocus();
     } else if (v.kind == RegimeEditor::Popup::Edit) {
