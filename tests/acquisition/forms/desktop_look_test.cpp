@@ -5,7 +5,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 
 #include "common/clock.h"
 #include "common/cp1251.h"
@@ -50,6 +53,12 @@ TEST(AcquisitionDesktopLook, AtLargerDesktopFontsNoTextIsCut) {
         ASSERT_TRUE(windows.form->InputLabel->isVisible()) << size;
         ASSERT_FALSE(windows.form->InputLabel->text().isEmpty()) << size;
         expectNothingCut(windows.form.get(), size + " main window");
+        // The list over the column row: the longest entry of the installed dictionary.
+        windows.form->StGr1->setCurrentCell(4, 1);
+        emit windows.form->StGr1->cellClicked(4, 1);
+        ASSERT_TRUE(windows.form->ComboBox3->isVisible()) << size;
+        expectNothingCut(windows.form.get(), size + " regime list");
+        test::typeKey(windows.form->ComboBox3->lineEdit(), Qt::Key_Escape);
         for (QWidget* w : {static_cast<QWidget*>(windows.form2.get()), static_cast<QWidget*>(windows.form3.get()),
                            static_cast<QWidget*>(windows.form4.get())}) {
             w->show();
