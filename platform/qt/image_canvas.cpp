@@ -114,11 +114,10 @@ void ImageCanvas::setLine(QImage& image, CanvasPoint from, CanvasPoint to) {
     // device pixels across.
     const double r = scale();
     const int thick = deviceWidth(1);
-    auto start = [&](int v) {
-        return r == 1.0 ? v : static_cast<int>(std::lround((v + 0.5) * r - thick / 2.0));
+    auto start = [&](int v) -> int64_t {
+        return r == 1.0 ? v : std::llround((v + 0.5) * r - thick / 2.0);
     };
-    from = {start(from.x), start(from.y)};
-    to = {start(to.x), start(to.y)};
+    const int64_t fromX = start(from.x), fromY = start(from.y), toX = start(to.x), toY = start(to.y);
     const int W = image.width(), H = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
@@ -127,13 +126,13 @@ void ImageCanvas::setLine(QImage& image, CanvasPoint from, CanvasPoint to) {
                          static_cast<uint32_t>(blueOf(c));
     const PenMode mode = pen().mode;
 
-    const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+    const int64_t dx = toX - fromX, dy = toY - fromY;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t dm = xMajor ? std::llabs(dx) : std::llabs(dy);
     const int64_t dn = xMajor ? std::llabs(dy) : std::llabs(dx);
     const int sm = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const int sn = (xMajor ? dy : dx) < 0 ? -1 : 1;
-    const int64_t m0 = xMajor ? from.x : from.y, n0 = xMajor ? from.y : from.x;
+    const int64_t m0 = xMajor ? fromX : fromY, n0 = xMajor ? fromY : fromX;
     const int64_t mLimit = xMajor ? W : H, nLimit = xMajor ? H : W;
     if (dm == 0) return;
     // Steps k = 0 .. dm - 1 (the end pixel left out), only those inside the image.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -63,7 +64,10 @@ protected:
     void setScale(double scale) { scale_ = scale; }
     double scale() const { return scale_; }
     // The device pixel where canvas pixel `v` begins.
-    int device(int v) const { return scale_ == 1.0 ? v : static_cast<int>(std::lround(v * scale_)); }
+    int device(int v) const {
+        if (scale_ == 1.0) return v;
+        return static_cast<int>(std::clamp<double>(std::round(v * scale_), INT_MIN, INT_MAX));
+    }
     // A pen of `width` canvas pixels in device pixels: a one-pixel line as a whole number of
     // device pixels, the same everywhere, so that no line comes out thinner than another.
     int deviceWidth(int width) const {
