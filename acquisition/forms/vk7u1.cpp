@@ -2,6 +2,7 @@
 // the level bars, record times, the about panel; the host of calibration and regime.
 #include "acquisition/forms/vk7u1.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAbstractItemView>
@@ -30,6 +31,7 @@
 #include "platform/qt/event_guard.h"
 #include "platform/qt/key_preview.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 
 namespace vk7 {
 
@@ -173,6 +175,8 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
         (*p.progress)->setVisible(false);
     }
     InputLabel = label(this, {}, {8, 472, 644, 16});
+    InputLabel->setWordWrap(true);
+    InputLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     InputLabel->setVisible(false);
     OutputLabel = label(this, {}, {446, 436, 206, 34});
     OutputLabel->setWordWrap(true);
@@ -180,6 +184,11 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     OutputLabel->setVisible(false);
     SpeedButton22 = speedButton(GroupBox2, toQString(RU("Вкл.")), toQString(RU("Выключить/включить")), {244, 146, 60, 26});
     SpeedButton22->setCheckable(true);
+    // The buttons as laid out, or wider where this font needs it for their captions, the rest
+    // of their row moved along.
+    fitRow({SpeedButton11, SpeedButton17});
+    fitRow({SpeedButton13, SpeedButton2, SpeedButton3});
+    fitRow({SpeedButton14, SpeedButton5, SpeedButton6, SpeedButton22});
 
     // The regime grid with the channel captions above it, the calibration setup beside it.
     Label3 = label(this, {}, {8 + 170, 250, 127, 18});
@@ -562,11 +571,22 @@ void TForm1::Timer2Timer() {
     Timer2->stop();
 }
 
+// The input's line under the window's panels, whole: a text longer than the line at the
+// desktop's font goes on in a second line, the window as much taller.
+void TForm1::showInputLine() {
+    const QString text = toQString(engine_->inputDiagnosticsText());
+    if (InputLabel->text() != text) InputLabel->setText(text);
+    const int height = InputLabel->isVisibleTo(this) ? std::max(16, InputLabel->heightForWidth(InputLabel->width())) : 16;
+    if (height == InputLabel->height()) return;
+    InputLabel->resize(InputLabel->width(), height);
+    setFixedSize(660, std::max(490, InputLabel->y() + height + 2));
+}
+
 void TForm1::ToggleDiagnostics() {
     engine_->toggleDiagnostics();
     const bool shown = engine_->state().diagnosticsShown;
     for (QLabel* l : {Label9, Label14, Label10, Label15, Label6, Label8, InputLabel}) l->setVisible(shown);
-    InputLabel->setText(toQString(engine_->inputDiagnosticsText()));
+    showInputLine();
     OutputLabel->setText(toQString(engine_->outputDiagnosticsText()));
     OutputLabel->setVisible(shown && !OutputLabel->text().isEmpty());
 }
@@ -661,7 +681,7 @@ void TForm1::MMInOpen() {
         frequency[i]->setText(toQString(d.frequencyText));
         DrawLevelBar(ch);
     }
-    if (InputLabel->isVisible()) InputLabel->setText(toQString(engine_->inputDiagnosticsText()));
+    if (InputLabel->isVisible()) showInputLine();
     UpdateCalibrationControls();
     // A recording started or stopped by the carrier or the planned count, a pair switched
     // at the end of a calibration cycle.
@@ -774,6 +794,12 @@ void TForm1::StGr1Click(int row, int column) {
         for (const auto& item : v.items) ComboBox3->addItem(toQString(item));
         ComboBox3->setCurrentIndex(-1);
         ComboBox3->setEditText(toQString(v.text));
+        // As wide as the grid, or as its longest entry needs in this font, up to the window's
+        // edge.
+        int widest = ComboBox3->fontMetrics().horizontalAdvance(ComboBox3->currentText());
+        for (int i = 0; i < ComboBox3->count(); ++i)
+            widest = std::max(widest, ComboBox3->fontMetrics().horizontalAdvance(ComboBox3->itemText(i)));
+        ComboBox3->resize(std::clamp(widest + 32, StGr1->width(), width() - 2 * ComboBox3->x()), ComboBox3->height());
         ComboBox3->setVisible(true);
         ComboBox3->setFocus();
     } else if (v.kind == RegimeEditor::Popup::Edit) {

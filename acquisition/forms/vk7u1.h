@@ -131,6 +131,7 @@ private:
     void Timer1Timer();
     void Timer2Timer();
     void MMInOpen();  // repaint after the engine processed a block
+    void showInputLine();
     void DrawLevelScale(int channel);
     void DrawLevelBar(int channel);
     void ToggleDiagnostics();

@@ -128,6 +128,16 @@ void TForm2::showGrid() {
         Grid->item(row, 1)->setText(toQString(grid_.Cells[size_t(row)]));
     }
     filling_ = false;
+    // The captions' column as laid out, or as wide as this font needs for the longest
+    // caption; the window as much wider, so that the values keep their room.
+    int widest = 0;
+    for (int row = 0; row < kPassportRows; ++row)
+        widest = std::max(widest, Grid->sizeHintForIndex(Grid->model()->index(row, 0)).width());
+    const int grow = widest + (Grid->showGrid() ? 1 : 0) - Grid->columnWidth(0);  // the grid line takes a pixel
+    if (grow > 0) {
+        Grid->setColumnWidth(0, Grid->columnWidth(0) + grow);
+        resize(width() + grow, height());
+    }
     const bool open = chromatogramOpen();
     SpeedButton12->setEnabled(open);
     SpeedButton2->setEnabled(open);

@@ -17,6 +17,7 @@
 #include "common/cp1251.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 
 namespace vk7 {
 
@@ -105,7 +106,20 @@ TForm3::TForm3(ProcessingState& state, Dialogs& dialogs, QWidget* owner)
     SpeedButton20->setObjectName(QStringLiteral("SpeedButton20"));
     SpeedButton20->setText(QStringLiteral("?"));
     SpeedButton20->setGeometry(420, 20, 30, 24);
-    resize(470, Panel1->geometry().bottom() + 6);
+    // The buttons as laid out, or as wide as this font needs for the longer caption, the
+    // file's name and the check box moved along; the panel and the window as much wider.
+    const int buttons = std::max({180, widthForText(SpeedButton1), widthForText(SpeedButton2)});
+    const int shift = buttons - 180;
+    SpeedButton1->resize(buttons, SpeedButton1->height());
+    SpeedButton2->resize(buttons, SpeedButton2->height());
+    Label1->move(Label1->x() + shift, Label1->y());
+    CheckBox1->setGeometry(CheckBox1->x() + shift, CheckBox1->y(), std::max(150, widthForText(CheckBox1)),
+                           std::max(20, CheckBox1->sizeHint().height()));
+    SpeedButton20->move(std::max(420, std::max(Label1->geometry().right(), CheckBox1->geometry().right()) + 8),
+                        SpeedButton20->y());
+    const int panelWidth = std::max(462, SpeedButton20->geometry().right() + 12);
+    Panel1->resize(panelWidth, Panel1->height());
+    resize(panelWidth + 8, Panel1->geometry().bottom() + 6);
 
     connect(Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         GridSelectCell(row, column);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 
 namespace vk7 {
@@ -14,7 +15,20 @@ ImageCanvas::~ImageCanvas() { endPainting(); }
 
 void ImageCanvas::endPainting() {
     if (painter_.isActive()) painter_.end();
+    if (screenPainter_.isActive()) screenPainter_.end();
 }
+
+namespace {
+
+// `image` enlarged to `ratio` times its size, pixel for pixel. Its own pixel ratio stays 1:
+// the canvas draws on it in its device pixels.
+QImage enlarged(const QImage& image, double ratio) {
+    return image.scaled(static_cast<int>(std::ceil(image.width() * ratio)),
+                        static_cast<int>(std::ceil(image.height() * ratio)), Qt::IgnoreAspectRatio,
+                        Qt::FastTransformation);
+}
+
+}  // namespace
 
 void ImageCanvas::resize(int width, int height, Colour background) {
     endPainting();
@@ -22,20 +36,59 @@ void ImageCanvas::resize(int width, int height, Colour background) {
     height = std::max(0, height);
     image_ = QImage(width, height, QImage::Format_RGB32);
     image_.fill(toQColor(background));
+    screen_ = ratio_ == 1.0 ? QImage() : enlarged(image_, ratio_);
     setSize(width, height);
+    changed();
+}
+
+void ImageCanvas::setDevicePixelRatio(double ratio) {
+    if (!(ratio > 0) || ratio == ratio_) return;
+    endPainting();
+    ratio_ = ratio;
+    screen_ = ratio_ == 1.0 ? QImage() : enlarged(image_, ratio_);
     changed();
 }
 
 QPainter& ImageCanvas::painter() {
     // One painter for a whole run of primitives; ended only when the pixels are read, since
     // beginning a painter costs more than most primitives.
-    if (!painter_.isActive() && !image_.isNull()) painter_.begin(&image_);
-    return painter_;
+    QPainter& p = onScreen_ ? screenPainter_ : painter_;
+    QImage& target = onScreen_ ? screen_ : image_;
+    if (!p.isActive() && !target.isNull()) p.begin(&target);
+    return p;
+}
+
+template <class Draw>
+void ImageCanvas::onBoth(const Draw& draw) {
+    draw();
+    if (screen_.isNull()) return;
+    onScreen_ = true;
+    setScale(ratio_);
+    draw();
+    setScale(1.0);
+    onScreen_ = false;
+}
+
+void ImageCanvas::rectangle(int left, int top, int right, int bottom) {
+    onBoth([&] { PainterCanvas::rectangle(left, top, right, bottom); });
+}
+
+void ImageCanvas::fillRect(const CanvasRect& r) {
+    onBoth([&] { PainterCanvas::fillRect(r); });
+}
+
+void ImageCanvas::textOut(int x, int y, std::string_view cp1251) {
+    onBoth([&] { PainterCanvas::textOut(x, y, cp1251); });
 }
 
 const QImage& ImageCanvas::image() {
     endPainting();
     return image_;
+}
+
+const QImage& ImageCanvas::screenImage() {
+    endPainting();
+    return screen_.isNull() ? image_ : screen_;
 }
 
 Colour ImageCanvas::pixel(int x, int y) {
@@ -46,28 +99,40 @@ Colour ImageCanvas::pixel(int x, int y) {
 
 void ImageCanvas::drawLine(CanvasPoint from, CanvasPoint to) {
     if (pen().width > 1) {
-        PainterCanvas::drawLine(from, to);
+        onBoth([&] { PainterCanvas::drawLine(from, to); });
         return;
     }
-    if (image_.isNull()) return;
+    onBoth([&] { setLine(onScreen_ ? screen_ : image_, from, to); });
+}
+
+void ImageCanvas::setLine(QImage& image, CanvasPoint from, CanvasPoint to) {
+    if (image.isNull()) return;
     // A painter draws into the image's own buffer; if the image is shared, writing its bits
     // would give it a new buffer behind the painter's back.
-    if (!image_.isDetached()) endPainting();
-    const int W = image_.width(), H = image_.height();
-    uchar* bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
+    if (!image.isDetached()) endPainting();
+    // On the screen image the line runs through the middle of its canvas pixels, `thick`
+    // device pixels across.
+    const double r = scale();
+    const int thick = deviceWidth(1);
+    auto start = [&](int v) -> int64_t {
+        return r == 1.0 ? v : std::llround((v + 0.5) * r - thick / 2.0);
+    };
+    const int64_t fromX = start(from.x), fromY = start(from.y), toX = start(to.x), toY = start(to.y);
+    const int W = image.width(), H = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     const Colour c = pen().colour;
     const uint32_t src = 0xFF000000u | static_cast<uint32_t>(redOf(c)) << 16 | static_cast<uint32_t>(greenOf(c)) << 8 |
                          static_cast<uint32_t>(blueOf(c));
     const PenMode mode = pen().mode;
 
-    const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
+    const int64_t dx = toX - fromX, dy = toY - fromY;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t dm = xMajor ? std::llabs(dx) : std::llabs(dy);
     const int64_t dn = xMajor ? std::llabs(dy) : std::llabs(dx);
     const int sm = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const int sn = (xMajor ? dy : dx) < 0 ? -1 : 1;
-    const int64_t m0 = xMajor ? from.x : from.y, n0 = xMajor ? from.y : from.x;
+    const int64_t m0 = xMajor ? fromX : fromY, n0 = xMajor ? fromY : fromX;
     const int64_t mLimit = xMajor ? W : H, nLimit = xMajor ? H : W;
     if (dm == 0) return;
     // Steps k = 0 .. dm - 1 (the end pixel left out), only those inside the image.
@@ -82,15 +147,17 @@ void ImageCanvas::drawLine(CanvasPoint from, CanvasPoint to) {
     for (int64_t k = kLo; k < kHi; ++k) {
         // The minor coordinate rounded from the exact line (halves away from the start).
         const int64_t step = static_cast<int64_t>((static_cast<__int128>(2) * k * dn + dm) / (static_cast<__int128>(2) * dm));
-        const int64_t n = n0 + sn * step;
-        if (n < 0 || n >= nLimit) continue;
         const int64_t m = m0 + sm * k;
-        const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
-        auto* px = reinterpret_cast<uint32_t*>(bits + y * stride) + x;
-        switch (mode) {
-            case PenMode::Copy: *px = src; break;
-            case PenMode::Xor: *px = (*px ^ src) | 0xFF000000u; break;
-            case PenMode::NotXor: *px = ~(*px ^ src) | 0xFF000000u; break;
+        for (int64_t across = 0; across < thick; ++across) {
+            const int64_t n = n0 + sn * step + across;
+            if (n < 0 || n >= nLimit) continue;
+            const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
+            auto* px = reinterpret_cast<uint32_t*>(bits + y * stride) + x;
+            switch (mode) {
+                case PenMode::Copy: *px = src; break;
+                case PenMode::Xor: *px = (*px ^ src) | 0xFF000000u; break;
+                case PenMode::NotXor: *px = ~(*px ^ src) | 0xFF000000u; break;
+            }
         }
     }
     changed();

@@ -19,12 +19,23 @@ PaintBox::PaintBox(QWidget* parent) : QWidget(parent), canvas_(0, 0) {
 
 void PaintBox::paintEvent(QPaintEvent* event) {
     updatePending_ = false;
+    // Moved to a screen of another pixel ratio: shown enlarged until the owner draws again.
+    canvas_.setDevicePixelRatio(devicePixelRatioF());
     QPainter p(this);
-    p.drawImage(event->rect(), canvas_.image(), event->rect());
+    if (canvas_.devicePixelRatio() == 1.0) {
+        p.drawImage(event->rect(), canvas_.image(), event->rect());
+        return;
+    }
+    // The screen image pixel for pixel over the widget's device pixels (the image has whole
+    // pixels; at a ratio like 1.5 the widget may end half-way into its last one).
+    const double ratio = canvas_.devicePixelRatio();
+    p.setClipRect(event->rect());
+    p.drawImage(QRectF(0, 0, width(), height()), canvas_.screenImage(), QRectF(0, 0, width() * ratio, height() * ratio));
 }
 
 void PaintBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    canvas_.setDevicePixelRatio(devicePixelRatioF());
     canvas_.resize(width(), height(), background_);
     emit resized(width(), height());
 }

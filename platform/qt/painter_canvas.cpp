@@ -14,11 +14,16 @@ Colour fromQColor(QColor c) { return rgbColour(c.red(), c.green(), c.blue()); }
 
 QFont qtFont(const Font& font) {
     // The condensed face comes closest to the widths of the small Windows faces, so that a
-    // five-character axis label still fits into the plot's right margin.
+    // five-character axis label still fits into the plot's right margin. The small face of
+    // the axis labels is drawn in DejaVu Sans one pixel smaller, as wide as the condensed
+    // face at the size asked: the condensed face draws some of its digits in one colour at
+    // those sizes with a stroke lost ("0" of 9 pixels as a "D", so that "150" read "15D").
     static const QString fallback = QStringLiteral("DejaVu Sans Condensed");
+    static const QString smallFallback = QStringLiteral("DejaVu Sans");
     const QString wanted = QString::fromStdString(font.family);
-    QFont f(QFontDatabase::hasFamily(wanted) ? wanted : fallback);
-    f.setPixelSize(std::max(1, font.pixelSize));
+    const bool small = wanted == QLatin1String("SmallFonts") && font.pixelSize > 1 && font.pixelSize <= 12;
+    QFont f(QFontDatabase::hasFamily(wanted) ? wanted : small ? smallFallback : fallback);
+    f.setPixelSize(std::max(1, small && !QFontDatabase::hasFamily(wanted) ? font.pixelSize - 1 : font.pixelSize));
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
@@ -83,12 +88,13 @@ PainterCanvas::~PainterCanvas() = default;
 
 QPainter& PainterCanvas::painter() { return *painter_; }
 
-const PainterCanvas::FontEntry& PainterCanvas::fontEntry() {
+const PainterCanvas::FontEntry& PainterCanvas::fontEntry(double scale) {
     // Looking a font up goes through fontconfig, which costs more than drawing the text.
-    const std::string key = font().family + '\x01' + std::to_string(font().pixelSize);
+    const std::string key = font().family + '\x01' + std::to_string(font().pixelSize) + '\x01' + std::to_string(scale);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
         QFont f = qtFont(font());
+        if (scale != 1.0) f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * scale))));
         QFontMetrics fm(f);
         it = fonts_.emplace(key, FontEntry{f, fm}).first;
     }
@@ -97,7 +103,8 @@ const PainterCanvas::FontEntry& PainterCanvas::fontEntry() {
 
 void PainterCanvas::applyPen(QPainter& p) {
     QPen qpen(toQColor(pen().colour));
-    qpen.setWidth(pen().width <= 1 ? 0 : pen().width);  // 0: the cosmetic one-pixel pen
+    const int width = deviceWidth(pen().width);
+    qpen.setWidth(width <= 1 ? 0 : width);  // 0: the cosmetic one-pixel pen
     qpen.setCapStyle(Qt::FlatCap);
     qpen.setJoinStyle(Qt::MiterJoin);
     p.setPen(qpen);
@@ -112,8 +119,8 @@ void PainterCanvas::drawLine(CanvasPoint from, CanvasPoint to) {
     double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
     const double margin = 16.0 + pen().width;
     if (!clipSegment(x0, y0, x1, y1, -margin, -margin, width_ + margin, height_ + margin)) return;
-    const QPoint a(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
-    const QPoint b(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
+    const QPoint a(device(static_cast<int>(std::lround(x0))), device(static_cast<int>(std::lround(y0))));
+    const QPoint b(device(static_cast<int>(std::lround(x1))), device(static_cast<int>(std::lround(y1))));
     if (a == b) return;
     QPainter& p = painter();
     applyPen(p);
@@ -134,7 +141,8 @@ void PainterCanvas::rectangle(int left, int top, int right, int bottom) {
     QPainter& p = painter();
     p.setRenderHint(QPainter::Antialiasing, false);
     const PenMode mode = pen().mode;
-    const int w = std::max(1, pen().width);
+    const int w = deviceWidth(pen().width);
+    left = device(left), top = device(top), right = device(right), bottom = device(bottom);
     const int W = right - left, H = bottom - top;
     if (2 * w >= W || 2 * w >= H) {
         // Nothing inside the outline: the pen covers it all, each pixel once.
@@ -152,8 +160,9 @@ void PainterCanvas::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PainterCanvas::fillRect(const CanvasRect& r) {
-    QRect q(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
-            QSize(std::abs(r.right - r.left), std::abs(r.bottom - r.top)));
+    const int left = device(std::min(r.left, r.right)), right = device(std::max(r.left, r.right));
+    const int top = device(std::min(r.top, r.bottom)), bottom = device(std::max(r.top, r.bottom));
+    const QRect q(QPoint(left, top), QSize(right - left, bottom - top));
     QPainter& p = painter();
     fillInMode(p, q, brush().colour, PenMode::Copy);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -166,20 +175,23 @@ TextSize PainterCanvas::textExtent(std::string_view cp1251) {
 }
 
 const QImage& PainterCanvas::textImage(std::string_view cp1251) {
+    // On a device of more pixels the box is filled by textOut, in that device's pixels.
+    const bool box = !brush().clear && scale_ == 1.0;
     std::string key = font().family;
-    key += '\x01' + std::to_string(font().pixelSize) + '\x01' + std::to_string(font().colour) + '\x01' +
-           (brush().clear ? std::string("-") : std::to_string(brush().colour)) + '\x01' +
+    key += '\x01' + std::to_string(font().pixelSize) + '\x01' + std::to_string(scale_) + '\x01' +
+           std::to_string(font().colour) + '\x01' + (box ? std::to_string(brush().colour) : std::string("-")) + '\x01' +
            std::to_string(font().escapement) + '\x01';
     key += cp1251;
     auto it = textCache_.find(key);
     if (it != textCache_.end()) return it->second;
     if (textCache_.size() > 4096) textCache_.clear();
 
-    const FontEntry& fe = fontEntry();
     const QString text = toQString(cp1251);
+    // On a device of more pixels the text is drawn from a font that many times larger.
+    const FontEntry& fe = fontEntry(scale_);
     const int w = std::max(1, fe.metrics.horizontalAdvance(text)), h = std::max(1, fe.metrics.height());
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(brush().clear ? QColor(0, 0, 0, 0) : toQColor(brush().colour));
+    img.fill(box ? toQColor(brush().colour) : QColor(0, 0, 0, 0));
     {
         QPainter tp(&img);
         tp.setRenderHint(QPainter::TextAntialiasing, false);
@@ -197,16 +209,25 @@ void PainterCanvas::textOut(int x, int y, std::string_view cp1251) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const int esc = font().escapement;
     if (esc == 0 || esc == 900) {
+        if (scale_ != 1.0 && !brush().clear) {
+            // The text's box in canvas pixels, filled over the device pixels it covers.
+            const FontEntry& logical = fontEntry();
+            const QString text = toQString(cp1251);
+            const int across = std::max(1, logical.metrics.horizontalAdvance(text)), high = std::max(1, logical.metrics.height());
+            const QRect r = esc == 0 ? QRect(QPoint(device(x), device(y)), QPoint(device(x + across) - 1, device(y + high) - 1))
+                                     : QRect(QPoint(device(x), device(y - across)), QPoint(device(x + high) - 1, device(y) - 1));
+            p.fillRect(r, toQColor(brush().colour));
+        }
         const QImage& img = textImage(cp1251);
         // Upright, the box hangs from (x, y); turned a quarter, it stands on (x, y).
-        const QPoint at = esc == 0 ? QPoint(x, y) : QPoint(x, y - img.height());
+        const QPoint at = esc == 0 ? QPoint(device(x), device(y)) : QPoint(device(x), device(y) - img.height());
         p.drawImage(at, img);
     } else {
-        const FontEntry& fe = fontEntry();
+        const FontEntry& fe = fontEntry(scale_);
         const QString text = toQString(cp1251);
         p.save();
         p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.translate(x, y);
+        p.translate(device(x), device(y));
         p.rotate(-esc / 10.0);
         if (!brush().clear)
             p.fillRect(QRect(0, 0, fe.metrics.horizontalAdvance(text), fe.metrics.height()), toQColor(brush().colour));

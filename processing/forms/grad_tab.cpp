@@ -21,6 +21,7 @@
 #include "common/number_text.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 #include "processing/calibration_files.h"
 
 namespace vk7 {
@@ -112,9 +113,17 @@ TForm6::TForm6(const StartFolder& start, std::string& archiveName, Dialogs& dial
                                       toQString(RU("Статус"))});
     Grid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
+    // The columns as laid out, or as wide as this font needs for their headings; the grid as
+    // much wider.
     const int grid1Widths[] = {55, 100, 85, 140, 70};
-    for (int c = 0; c < 5; ++c) Grid1->setColumnWidth(c, grid1Widths[c]);
-    Grid1->setFixedSize(475, 300);
+    int grid1Grow = 0;
+    for (int c = 0; c < 5; ++c) {
+        const int width = std::max(grid1Widths[c], headingWidth(Grid1->horizontalHeader(),
+                                                                Grid1->model()->headerData(c, Qt::Horizontal).toString()));
+        grid1Grow += width - grid1Widths[c];
+        Grid1->setColumnWidth(c, width);
+    }
+    Grid1->setFixedSize(475 + grid1Grow, 300);
 
     Grid2 = stringGrid(this, kCalAttributeCount, 2);
     Grid2->horizontalHeader()->hide();

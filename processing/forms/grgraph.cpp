@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 #include "processing/plot_drawing.h"
 
 namespace vk7 {
@@ -65,6 +66,24 @@ TForm9::TForm9(ProcessingState& state, Dialogs& dialogs, Printer& printer, std::
     SpeedButton2 = button(this, "SpeedButton2", toQString(RU("Печать")), RU("Печать"), {36, 304, 56, 26});
     SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("[ ]"), RU("Выделение фрагмента"), {96, 304, 40, 26});
     SpeedButton4 = button(this, "SpeedButton4", QStringLiteral("[=]"), RU("Общий вид"), {140, 304, 40, 26});
+    // The row as laid out, or wider where this font needs it: each button for its caption,
+    // each value for the widest text it shows (8 characters with 2 decimals, 12 with 5), the
+    // rest of the row moved along and the window as much wider.
+    const QFontMetrics fm(Label2->font());
+    const int readOff = fm.horizontalAdvance(QStringLiteral("00000.00")) + 2;
+    const int fitValue = fm.horizontalAdvance(QStringLiteral("-00000.00000")) + 2;
+    for (auto [l, least] : {std::pair{Label2, readOff}, {Label3, readOff}, {Label5, fitValue}, {Label6, fitValue},
+                            {Label7, fitValue}})
+        l->resize(std::max(l->width(), least), l->height());
+    int right = fitRow({SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4});
+    // The values begin where the plot does, or after the buttons.
+    const int shift = std::max(0, right + 8 - Label2->x());
+    int x = Label2->x() + shift;
+    for (QLabel* l : {Label2, Label3, Label5, Label6, Label7}) {
+        l->move(x, l->y());
+        x += l->width() + 2;
+    }
+    setFixedSize(std::max(640, x + 2), 340);
     showTexts();
 
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid1Click(row); });

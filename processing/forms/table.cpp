@@ -23,6 +23,8 @@
 #include "common/number_text.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_colour.h"
+#include "platform/qt/text_fit.h"
 #include "processing/forms/spisok.h"
 #include "processing/forms/vk7tu1.h"
 #include "processing/table_rows.h"
@@ -115,8 +117,10 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
     SpeedButton10 = speedButton(Panel2, "SpeedButton10", toQString(RU("Усредн")), RU("Усреднение"));
     SpeedButton10->setEnabled(false);  // only in the several-files mode
 
+    // Each button as laid out, or wider where this font needs it for its caption.
     int x = 6;
     auto place = [&x](QWidget* w, int width) {
+        width = std::max(width, widthForText(w));
         w->setGeometry(x, 8, width, 25);
         x += width + 4;
     };
@@ -148,6 +152,8 @@ TForm4::TForm4(ProcessingState& state, Dialogs& dialogs, std::function<void(Help
             if (hooks_.*hook) guarded(dialogs_, hooks_.*hook);
         });
 
+    // The window as much wider as the grid's columns are, and wide enough for the buttons.
+    added = std::max(added, x + 2 - kWidth);
     setFixedWidth(kWidth + added);
     setMinimumHeight(kMinHeight);
     resize(kWidth + added, 300);
@@ -191,11 +197,14 @@ void TForm4::fillGrid(const std::vector<std::vector<std::string>>& rows, const Q
     Grid->clearContents();
     Grid->setRowCount(static_cast<int>(rows.size()));
     Grid->horizontalHeaderItem(CellConc)->setText(toQString(concHeading));
+    // Each background with the text colour that reads on it, whatever the desktop's scheme;
+    // the palette's as well, for a cell being edited and the grid below the last row.
     QPalette gridPalette = Grid->palette();
     gridPalette.setColor(QPalette::Base, colour);
+    gridPalette.setColor(QPalette::Text, textColourOn(colour));
     Grid->setPalette(gridPalette);
-    const QBrush cellBrush(colour);
-    const QBrush fixedBrush(fixed);
+    const QBrush cellBrush(colour), cellText(textColourOn(colour));
+    const QBrush fixedBrush(fixed), fixedText(textColourOn(fixed));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const std::vector<std::string>& cells = rows[static_cast<size_t>(r)];
         for (int c = 0; c < kPeakTableGridColumns; ++c) {
@@ -208,6 +217,7 @@ void TForm4::fillGrid(const std::vector<std::vector<std::string>>& rows, const Q
             if (c >= kFixedColumns) flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             item->setBackground(c < kFixedColumns ? fixedBrush : cellBrush);
+            item->setForeground(c < kFixedColumns ? fixedText : cellText);
             Grid->setItem(r, c, item);
         }
     }
@@ -245,7 +255,8 @@ void TForm4::loadFileGrid(const std::filesystem::path& file, bool normalised) {
         const QColor silver(192, 192, 192);
         fillGrid(rows, silver, silver, RU("C, 1/см3"));
         Grid->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background-color: %1; }").arg(silver.name()));
+            QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }")
+                .arg(silver.name(), textColourOn(silver).name()));
     }
     setCaption(text.Head.empty() ? std::string() : text.Head[0]);
     content_.NormalisedShown = normalised;

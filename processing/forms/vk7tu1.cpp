@@ -31,6 +31,8 @@
 #include "platform/qt/key_preview.h"
 #include "platform/qt/painter_canvas.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_colour.h"
+#include "platform/qt/text_fit.h"
 #include "platform/qt/tool_window.h"
 #include "platform/qt/up_down.h"
 #include "processing/forms/grgraph.h"
@@ -189,9 +191,13 @@ void TForm1::createControls() {
     Label1 = label(Panel4, "Label1", toQString(RU("Время")));
     Label2 = label(Panel4, "Label2", toQString(RU("Напряжение")));
     Label3 = label(Panel4, "Label3", toQString(RU("Температура")));
-    Label1->setGeometry(6, 2, 178, 15);
-    Label2->setGeometry(6, 17, 178, 15);
-    Label3->setGeometry(6, 32, 178, 15);
+    // Three lines of 15 pixels, or as tall as this font's letters need; the panel as much
+    // taller.
+    const int line = std::max(15, Label1->fontMetrics().ascent());
+    Label1->setGeometry(6, 2, 178, line);
+    Label2->setGeometry(6, 2 + line, 178, line);
+    Label3->setGeometry(6, 2 + 2 * line, 178, line);
+    Panel4->resize(190, std::max(49, 3 * line + 4));
 
     Panel9 = panel(Panel2, "Panel9");
     Panel9->resize(300, 49);
@@ -235,6 +241,10 @@ void TForm1::createControls() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setText(toQString(RU("Откройте хроматограмму (F3)")));
+    // Over the idle frame's dark stripes, whatever the desktop's text colour.
+    QPalette idlePalette = Image1->palette();
+    idlePalette.setColor(QPalette::WindowText, textColourOn(QColor(63, 63, 63)));
+    Image1->setPalette(idlePalette);
     Image1->resize(320, 40);
 
     // Decimal places.
@@ -268,6 +278,11 @@ void TForm1::createControls() {
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setGeometry(8, 38, 278, 16);
+    // The caption and the buttons as laid out, or wider where this font needs it; the panel
+    // and the progress bar as much wider.
+    const int exportRight = fitRow({Edit7, Label6, SpeedButton37, SpeedButton36});
+    Panel11->resize(std::max(300, exportRight + 14), Panel11->height());
+    ProgressBar1->resize(std::max(278, exportRight - 8), ProgressBar1->height());
     Panel13 = panel(Client, "Panel13");
     Panel13->resize(346, 40);
     Label10 = label(Panel13, "Label10", QString());
@@ -281,12 +296,8 @@ void TForm1::createControls() {
     }
     Edit5->setObjectName(QStringLiteral("Edit5"));
     Edit6->setObjectName(QStringLiteral("Edit6"));
-    Edit5->setGeometry(86, 8, 46, kButton);
-    Edit6->setGeometry(160, 8, 46, kButton);
     SpeedButton33 = speedButton(Panel13, "SpeedButton33", toQString(RU("Отмена")), QString());
     SpeedButton34 = speedButton(Panel13, "SpeedButton34", toQString(RU("Пересчет")), QString());
-    SpeedButton33->setGeometry(212, 8, 58, kButton);
-    SpeedButton34->setGeometry(274, 8, 66, kButton);
 
     // Connections.
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::OpenChromatogramDialog);
@@ -1048,6 +1059,17 @@ void TForm1::showRecalcPanel(int mode, const std::string& first, int firstX, con
     Label12->setGeometry(firstX, 12, 84 - firstX, 16);
     Label13->setText(toQString(second));
     Label13->setGeometry(secondX, 12, 158 - secondX, 16);
+    Label10->setGeometry(6, 12, 60, 16);
+    Edit5->setGeometry(86, 8, 46, kButton);
+    Edit6->setGeometry(160, 8, 46, kButton);
+    SpeedButton33->setGeometry(212, 8, 58, kButton);
+    SpeedButton34->setGeometry(274, 8, 66, kButton);
+    // The captions and the buttons as laid out, or wider (and taller) where this font needs
+    // it, the rest of the row moved along; the panel as much wider.
+    for (QLabel* l : {Label10, Label12, Label13})
+        l->resize(l->width(), std::max(16, l->fontMetrics().ascent() + 1));
+    const int right = fitRow({mode == 2 ? Label10 : nullptr, Label12, Edit5, Label13, Edit6, SpeedButton33, SpeedButton34});
+    Panel13->resize(std::max(346, right + 6), Panel13->height());
     Edit5->setText(toQString(firstValue));
     Edit6->setText(toQString(secondValue));
     Panel13->show();
@@ -1181,9 +1203,14 @@ void TForm1::showEditorLabel(const EditorLabel& label) {
     while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(Label4->text()) > Label4->width())
         f.setPointSizeF(f.pointSizeF() - 0.5);
     Label4->setFont(f);
+    // The prompt's colour on a background it reads on (a dark scheme's panel is too dark for
+    // maroon).
     QPalette p = Label4->palette();
-    p.setColor(QPalette::WindowText, toQColor(label.FontColour));
+    const QColor colour = toQColor(label.FontColour);
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Window, backgroundFor(colour, Panel10->palette().color(QPalette::Window)));
     Label4->setPalette(p);
+    Label4->setAutoFillBackground(true);
 }
 
 void TForm1::SpeedButton13Click() {

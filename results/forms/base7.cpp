@@ -17,6 +17,7 @@
 #include "platform/qt/event_guard.h"
 #include "platform/qt/paint_box.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 
 namespace vk7 {
 
@@ -85,25 +86,34 @@ TForm13::TForm13(ProcessingState& state, Services services, QWidget* owner)
     SpeedButton11 = speedButton(this, "SpeedButton11", RU("Обзор "), RU("Обзор "));
     SpeedButton27 = speedButton(this, "SpeedButton27", "GIF", RU("Запись изображения в файл"));
     SpeedButton16 = speedButton(this, "SpeedButton16", RU("Печ"), RU("Печать таблицы или изображения"));
+    // The buttons and the captions as laid out, or wider where this font needs it, the rest of
+    // their row moved along; the window as much wider as the widest row.
     int x = 8;
     for (auto [b, w] : {std::pair{SpeedButton4, 24}, {SpeedButton2, 44}, {SpeedButton3, 24}, {SpeedButton1, 24},
                         {SpeedButton5, 24}, {SpeedButton6, 56}, {SpeedButton8, 40}, {SpeedButton9, 32},
                         {SpeedButton11, 52}, {SpeedButton27, 36}, {SpeedButton16, 36}}) {
+        w = std::max(w, widthForText(b));
         b->setGeometry(x, 334, w, 24);
         x += w + 4;
     }
 
-    label(this, "Caption3", 8, 362, 40, RU("Тема:"));
+    QLabel* caption3 = label(this, "Caption3", 8, 362, 40, RU("Тема:"));
     Label3 = label(this, "Label3", 48, 362, 130);
     Label19 = label(this, "Label19", 180, 362, 80);
     Label4 = label(this, "Label4", 262, 362, 110);
     Label18 = label(this, "Label18", 374, 362, 80);
-    label(this, "Caption7", 8, 382, 136, RU("Веществ (столбцов):"));
+    QLabel* caption7 = label(this, "Caption7", 8, 382, 136, RU("Веществ (столбцов):"));
     Label7 = label(this, "Label7", 146, 382, 26);
-    label(this, "Caption9", 174, 382, 108, RU("Записей (строк):"));
+    QLabel* caption9 = label(this, "Caption9", 174, 382, 108, RU("Записей (строк):"));
     Label9 = label(this, "Label9", 282, 382, 38);
     Label16 = label(this, "Label16", 322, 382, 230);
     Label5 = label(this, "Label5", 8, 402, 300);
+    // The analysis date whole ("10.12.2025").
+    Label18->resize(std::max(Label18->width(), Label18->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 2),
+                    Label18->height());
+    const int right = std::max({x - 4, fitRow({caption3, Label3, Label19, Label4, Label18}),
+                                fitRow({caption7, Label7, caption9, Label9, Label16})});
+    setFixedSize(std::max(560, right + 8), 448);
 
     Panel4 = new QFrame(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));

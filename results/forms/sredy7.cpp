@@ -175,7 +175,7 @@ void TForm17::fillGrid() {
     const int rows = substanceRows() + 2;
     StringGrid1->clearContents();
     StringGrid1->setRowCount(rows);
-    const QBrush fixed = palette().button();
+    const QBrush fixed = palette().button(), fixedText = palette().buttonText();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c <= kGridMedia; ++c) {
             std::string text;
@@ -189,7 +189,10 @@ void TForm17::fillGrid() {
             const bool editable = r >= 1 && r <= substanceRows() && c <= static_cast<int>(table_.Media.size());
             item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                                     : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (r == 0 || c == 0) item->setBackground(fixed);
+            if (r == 0 || c == 0) {
+                item->setBackground(fixed);
+                item->setForeground(fixedText);
+            }
             StringGrid1->setItem(r, c, item);
         }
     filling_ = false;

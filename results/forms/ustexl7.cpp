@@ -11,6 +11,7 @@
 #include "common/number_text.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 
 namespace vk7 {
 
@@ -45,7 +46,9 @@ TForm19::TForm19(ProcessingState& state, Dialogs& dialogs, std::function<void(He
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setValidator(new QIntValidator(0, 65535, Edit1));
     Edit1->setGeometry(80, 74, 80, 23);
-    setFixedSize(283, 106);
+    // The captions' column as laid out, or as wide as this font needs; the window as much wider.
+    const int grow = fitColumn({SpeedButton1, Label2, Label3}, {Label1, SpeedButton2, Edit2, Edit1});
+    setFixedSize(283 + grow, 106);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm19::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm19::SpeedButton2Click);

@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 #include "results/forms/sredy7.h"
 #include "results/forms/vibsum7.h"
 #include "results/protocol_files.h"
@@ -72,7 +73,10 @@ TForm16::TForm16(ProcessingState& state, Dialogs& dialogs, std::function<void(He
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm16::SpeedButton5Click);
     connect(Edit1, &QLineEdit::editingFinished, this, &TForm16::Edit1Exit);
     connect(Edit2, &QLineEdit::returnPressed, this, &TForm16::Edit2Enter);
-    resize(340, 172);
+    // The captions' column as laid out, or as wide as this font needs; the window as much wider.
+    const int grow = fitColumn({SpeedButton1, SpeedButton3, SpeedButton5, Label2, Label3},
+                               {Label1, Label5, SpeedButton2, Edit2, Edit1});
+    resize(340 + grow, 172);
 }
 
 void TForm16::showEvent(QShowEvent* event) {

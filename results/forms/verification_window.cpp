@@ -15,6 +15,7 @@
 #include "common/cp1251.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_colour.h"
 
 namespace vk7 {
 
@@ -29,9 +30,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const bool fixed = index.row() == 0 || index.column() == 0;
-        painter->fillRect(option.rect, fixed ? option.palette.button() : option.palette.base());
         const QString caption = index.model()->index(0, index.column()).data().toString();
-        painter->setPen(caption == QStringLiteral(" d, %") ? QColor(128, 0, 0) : QColor(0, 0, 128));
+        const QColor text = caption == QStringLiteral(" d, %") ? QColor(128, 0, 0) : QColor(0, 0, 128);
+        // The desktop's colours behind the dark texts while they read on them (a dark scheme's
+        // are too dark for navy and maroon).
+        painter->fillRect(option.rect,
+                          backgroundFor(text, fixed ? option.palette.button().color() : option.palette.base().color()));
+        painter->setPen(text);
         painter->setFont(option.font);
         const QFontMetrics fm(option.font);
         painter->drawText(option.rect.topLeft() + QPoint(2, 1 + fm.ascent()), index.data().toString());

@@ -1,6 +1,8 @@
 // Selected sums window (TForm18) "Выборочные суммы".
 #include "results/forms/vibsum7.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -12,6 +14,7 @@
 #include "common/number_text.h"
 #include "platform/qt/event_guard.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/text_fit.h"
 #include "results/protocol_files.h"
 
 namespace vk7 {
@@ -27,10 +30,13 @@ TForm18::TForm18(ProcessingState& state, Dialogs& dialogs, std::function<void(He
     QStringList headings{toQString(RU("№ п."))};
     for (int k = 1; k <= kGroupSums; ++k) headings << QStringLiteral("EC%1").arg(k);
     StringGrid1->setHorizontalHeaderLabels(headings);
-    for (int c = 0; c <= kGroupSums; ++c) StringGrid1->setColumnWidth(c, 44);
+    // The columns as laid out, or as wide as this font needs for the widest heading.
+    int column = 44;
+    for (const QString& h : headings) column = std::max(column, headingWidth(StringGrid1->horizontalHeader(), h));
+    for (int c = 0; c <= kGroupSums; ++c) StringGrid1->setColumnWidth(c, column);
     // All seven columns in sight beside the scroll bar of the 32 rows: no sideways scrolling.
     const int scrollBar = StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1);
-    const int gridWidth = 7 * 44 + 2 * StringGrid1->frameWidth() + scrollBar;
+    const int gridWidth = 7 * column + 2 * StringGrid1->frameWidth() + scrollBar;
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setGeometry(8, 8, gridWidth, 300);
     SpeedButton1 = new QToolButton(this);
