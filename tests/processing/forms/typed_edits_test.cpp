@@ -269,6 +269,45 @@ TEST_F(TypedEdits, ACommentTypedWithoutEnterIsAskedForBeforeItIsDropped) {
         }
 }
 
+// A comment saved from the box, and a passport edit of another row: both reach the file, and
+// the passport (which protocols take) shows the comment saved. The passport's save keeps the
+// comment the file holds, whichever way the comment was saved before it.
+TEST_F(TypedEdits, ACommentSavedFromTheBoxIsKeptByALaterPassportSave) {
+    enum class Save { QuestionAtF3, Enter, Date };
+    const std::string installed = readFileBytes(first);
+    for (const Save save : {Save::QuestionAtF3, Save::Enter, Save::Date}) {
+        SCOPED_TRACE(int(save));
+        dir.write("DATA/h1a.hrm", installed);
+        openOne(first);
+        typeIntoPassport(5, QStringLiteral("77"));
+        dialogs.clear();
+        const std::string written = save == Save::Date ? "05.03.2024 09:07 10.12.2025 14:05 first" : "typed";
+        if (save == Save::QuestionAtF3) {
+            typeComment(QStringLiteral("typed"));
+            dialogs.expectOpenOne(second);
+            dialogs.expectMessage(Answer::Ok);
+            dialogs.expectMessage(Answer::Ok);
+            test::typeKeyIn(form.get(), Qt::Key_F3);
+            EXPECT_EQ(dialogs.messageTexts(), (std::vector<std::string>{kCommentQuestion, kPassportQuestion}));
+        } else {
+            if (save == Save::Enter) {
+                typeComment(QStringLiteral("typed"));
+                test::typeKeyIn(form.get(), Qt::Key_Return);
+            } else {
+                QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+            }
+            EXPECT_EQ(previewComment(first), written);
+            EXPECT_EQ(passportCell(prow::Comment), written);
+            EXPECT_EQ(passportCell(5), "77");
+            QTest::mouseClick(passport()->SpeedButton12, Qt::LeftButton);  // the passport's save
+            EXPECT_TRUE(dialogs.messageTexts().empty());
+        }
+        const ChromatogramWords f = readChromatogramWords(first);
+        EXPECT_EQ(ReadComment(f), written);
+        EXPECT_EQ(f.words[hw::Field5], 77);
+    }
+}
+
 // A typed comment that cannot be saved keeps the open file and the text in the open box.
 TEST_F(TypedEdits, ACommentThatCannotBeSavedKeepsTheFileAndTheText) {
     openOne(first);
