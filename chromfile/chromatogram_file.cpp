@@ -122,7 +122,8 @@ ChromatogramWords readChromatogramWords(const fs::path& file, const FileIdentity
 }
 
 void writeChromatogramWords(const fs::path& file, std::span<const int16_t> words, FileIdentity* identity) {
-    PendingRewrite rewrite(file, wordsToBytes(words));
+    // Recordings that a lab made read-only are its raw data: not changed.
+    PendingRewrite rewrite(file, wordsToBytes(words), ReadOnlyTarget::Refuse);
     // Still the file read, also after the temporary was written.
     if (identity && fileIdentity(rewrite.target()) != *identity) throw ChromatogramChanged(file);
     rewrite.commit();
