@@ -402,7 +402,9 @@ TEST_F(RecordingEngineTest, AStartThatFailsOnOneChannelCostsTheOtherNothing) {
     box.run(2.0);
     EXPECT_FALSE(engine.isRecording(1));
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
-    EXPECT_NE(dialogs.messageTexts()[0].find("\\data\\k1"), std::string::npos) << dialogs.messageTexts()[0];
+    EXPECT_NE(dialogs.messageTexts()[0].find("\\data\\k1"), std::string::npos);
+    EXPECT_NE(dialogs.messageTexts()[0].find(RU("часть пути не является папкой")), std::string::npos)
+        << "the reason in Russian whatever the locale: " << dialogs.messageTexts()[0];
     EXPECT_NE(dialogs.messageTexts()[0].find(RU("Запись канала А по сигналу старта не начата.")), std::string::npos);
     // The folder becomes usable while the tone goes on: the tone does not try again.
     fs::remove(dir / "data/k1");
