@@ -4,13 +4,10 @@
 // would drop it. Everything through the keys and the mouse, as in the running program.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,6 +24,7 @@
 #include "processing/forms/spisok.h"
 #include "processing/forms/table.h"
 #include "processing/forms/vk7tu1.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/typing.h"
 
@@ -34,26 +32,8 @@ namespace vk7 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
 using test::PointGenerator;
-
-// Files of this process may grow to `bytes` while the object lives (RLIMIT_FSIZE, which holds
-// for root too): a larger write fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-};
 
 const std::string kPassportQuestion = RU("Сохранить хроматограмму с новым паспортом?");
 const std::string kCommentQuestion = RU("Комментарий изменен. Сохранить его?");
