@@ -133,7 +133,7 @@ void ChannelRecording::start(const RecordingPlan& plan) {
     std::error_code ec;
     if (!fs::is_directory(plan.folder, ec)) {
         fs::create_directories(plan.folder, ec);
-        if (ec) throw IoError("create folder", pathForMessage(plan.folder), ec.message());
+        if (ec) throw IoError("create folder", pathForMessage(plan.folder), systemReason(ec.value()));
     }
     // A name that appears meanwhile (the other program writing a model) moves N on.
     fs::path path;

@@ -350,7 +350,7 @@ void RegimeEditor::listEnter(int row, int channel, const std::string& typed) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
             fs::create_directory(data / pathFromText(name), ec);
-            if (ec) throw IoError("create folder", pathForMessage(data / pathFromText(name)), ec.message());
+            if (ec) throw IoError("create folder", pathForMessage(data / pathFromText(name)), systemReason(ec.value()));
         }
         env_.regime.dataFolder[c] = textFromPath(folder.filename());
         env_.regime.cells[size_t(row)][c] = env_.regime.dataFolder[c];

@@ -122,11 +122,16 @@ ChromatogramWords readChromatogramWords(const fs::path& file, const FileIdentity
 }
 
 void writeChromatogramWords(const fs::path& file, std::span<const int16_t> words, FileIdentity* identity) {
-    PendingRewrite rewrite(file, wordsToBytes(words));
+    // Recordings that a lab made read-only are its raw data: not changed.
+    PendingRewrite rewrite(file, wordsToBytes(words), ReadOnlyTarget::Refuse);
     // Still the file read, also after the temporary was written.
     if (identity && fileIdentity(rewrite.target()) != *identity) throw ChromatogramChanged(file);
+    // The identity kept is the temporary's, which the rename gives the file unchanged: taken
+    // from the name after the rename, it could be that of a file another writer renamed in
+    // meanwhile, which the next rewrite would then take for ours.
+    const std::optional<FileIdentity> written = identity ? fileIdentity(rewrite.temporary()) : std::nullopt;
     rewrite.commit();
-    if (identity) *identity = fileIdentity(rewrite.target()).value_or(FileIdentity{});
+    if (identity) *identity = written.value_or(FileIdentity{});
 }
 
 double decodeRateCode(int16_t w0, double vk7Rate) {

@@ -301,7 +301,6 @@ void refreshHeaderValues(OpenChromatogram& c, const OpenChromatogram& fresh) {
     c.SampleCount = fresh.SampleCount;
     c.LastWord = fresh.LastWord;
     c.Temperature = fresh.Temperature;
-    c.Identity = fresh.Identity;
 }
 
 std::vector<std::string> passportTextLines(const OpenChromatogram& c, int peakCount, const PassportSources& sources) {

@@ -105,7 +105,7 @@ PassportRewriteResult RewriteChromatogramPassport(const fs::path& file, const Pa
                                                   const OpenChromatogram& chrom, FileIdentity* identity = nullptr);
 
 // After a rewrite: every header value of `fresh` (the file read again) copied into `chrom`,
-// which keeps its points and width.
+// which keeps its points, its width and the identity its rewrite renewed.
 void refreshHeaderValues(OpenChromatogram& chrom, const OpenChromatogram& fresh);
 
 // The 17 lines of \results\pasp.txt: each caption padded with blanks to 28 characters,

@@ -9,7 +9,7 @@
 namespace vk7 {
 
 // A file operation that failed. `operation` says what was attempted ("open", "read",
-// "write", "create", "rename", "replace", "delete", "list", "number", "print",
+// "write", "create", "create folder", "rename", "replace", "delete", "list", "number", "print",
 // "createTemporary"), `path` names the file, or the folder for "list", "number" and
 // "createTemporary" (UTF-8), and `detail` the reason (UTF-8, in Russian where the program
 // gives it: systemReason()).

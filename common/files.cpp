@@ -150,9 +150,10 @@ mode_t rewriteMode(const fs::path& target) {
 }
 
 // The file a rewrite of `target` replaces: a symbolic link's target, so that the link stays
-// and the file it points to gets the new content. Refuses a file its owner made read-only
-// (the mode bits, not access(): the programs may run as root, who may write anything).
-fs::path rewriteTarget(const fs::path& target) {
+// and the file it points to gets the new content. With ReadOnlyTarget::Refuse, refuses a file
+// its owner made read-only (the mode bits, not access(): the programs may run as root, who
+// may write anything).
+fs::path rewriteTarget(const fs::path& target, ReadOnlyTarget readOnly) {
     fs::path file = target;
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) return file;
@@ -162,7 +163,7 @@ fs::path rewriteTarget(const fs::path& target) {
         if (ec || ::stat(real.c_str(), &st) != 0) return file;  // a dangling link: replaced as before
         file = std::move(real);
     }
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+    if (readOnly == ReadOnlyTarget::Refuse && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
         throw IoError("write", pathForMessage(target), "файл только для чтения");
     return file;
 }
@@ -278,8 +279,8 @@ std::optional<fs::path> nextNumberedFile(const fs::path& folder, std::string_vie
     return folder / pathFromText(name);
 }
 
-PendingRewrite::PendingRewrite(fs::path target, std::string_view bytes)
-    : target_(rewriteTarget(target)), temporary_(writeTemporary(target_, bytes)) {}
+PendingRewrite::PendingRewrite(fs::path target, std::string_view bytes, ReadOnlyTarget readOnly)
+    : target_(rewriteTarget(target, readOnly)), temporary_(writeTemporary(target_, bytes)) {}
 
 PendingRewrite::~PendingRewrite() {
     if (pending_) ::unlink(temporary_.c_str());

@@ -78,17 +78,21 @@ struct RewriteOptions {
 // A file replaced in steps: the constructor writes the new content to a uniquely named
 // temporary in the target's folder (".vk7-<name>.XXXXXX", never ending in ".hrm") with the
 // permissions of the file it replaces (0644 for a new one) and flushes it to the disk;
-// a target that is a symbolic link is the file it points to (the link stays a link), and a
-// target that its owner made read-only (no owner write bit) is refused with IoError
-// ("write", the file, "файл только для чтения") before anything is written;
+// a target that is a symbolic link is the file it points to (the link stays a link), and,
+// with ReadOnlyTarget::Refuse, a target that its owner made read-only (no owner write bit)
+// is refused with IoError ("write", the file, "файл только для чтения") before anything is
+// written (settings and results files are rewritten as before, keeping their mode: a start
+// folder copied from a read-only disk holds nothing but such files);
 // commit() renames it over the target and flushes the folder, so that the new name survives
 // a power loss. Until then the target is as it was: the writer can still give up between
 // the two (or look for the free name of a new numbered file), and the PendingRewrite that
 // goes uncommitted removes its temporary. Throws IoError; a failed step removes the
 // temporary.
+enum class ReadOnlyTarget { Replace, Refuse };
+
 class PendingRewrite {
 public:
-    PendingRewrite(fs::path target, std::string_view bytes);
+    PendingRewrite(fs::path target, std::string_view bytes, ReadOnlyTarget readOnly = ReadOnlyTarget::Replace);
     ~PendingRewrite();
     PendingRewrite(const PendingRewrite&) = delete;
     PendingRewrite& operator=(const PendingRewrite&) = delete;

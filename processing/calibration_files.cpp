@@ -57,7 +57,7 @@ AppendOutcome AppendCalibrationTable(const StartFolder& start, std::string_view 
 
 std::vector<std::string> readPassportDictionary(const StartFolder& start, std::string_view file) {
     auto lines = readDictionary(start, file);
-    if (!lines) throw IoError("open", pathForMessage(spaceFile(start, file)), std::strerror(ENOENT));
+    if (!lines) throw IoError("open", pathForMessage(spaceFile(start, file)), systemReason(ENOENT));
     return std::move(*lines);
 }
 

@@ -120,6 +120,16 @@ void TForm2::FillPassportGrid() {
     showGrid();
 }
 
+void TForm2::CommentWritten(const std::string& before) {
+    if (!chromatogramOpen()) return;
+    std::string& cell = grid_.Cells[size_t(prow::Comment)];
+    if (cell != before) return;
+    cell = state_.Chrom.CommentText;
+    filling_ = true;
+    Grid->item(prow::Comment, 1)->setText(toQString(cell));
+    filling_ = false;
+}
+
 void TForm2::showGrid() {
     hidePicker();
     filling_ = true;

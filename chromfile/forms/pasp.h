@@ -40,6 +40,11 @@ public:
 
     // Column 1 from the open chromatogram (after it was read, and when the window is shown).
     void FillPassportGrid();
+    // The open chromatogram's comment was written (the comment box, the date, the internal
+    // standard) and was `before` until then: the comment row follows it unless a comment was
+    // typed into the row, so that a passport written later keeps the comment written, and a
+    // protocol that takes the grid shows it.
+    void CommentWritten(const std::string& before);
     // \results\pasp.txt from the open chromatogram, for the peak table. Throws IoError.
     void WritePassportText();
     // Writes the grid into the chromatogram file; false when a value was refused (the

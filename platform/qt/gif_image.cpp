@@ -114,7 +114,7 @@ QImage decodeGif(std::string_view bytes, const std::string& name) {
         int64_t(gif->SWidth) * gif->SHeight > kMaxPixels)
         fail("у рисунка недопустимый размер");
     if (DGifSlurp(gif) == GIF_ERROR) fail(giflibText(gif->Error));
-    if (gif->ImageCount < 1) fail("the file holds no picture");
+    if (gif->ImageCount < 1) fail("в файле нет рисунка");
 
     const SavedImage& frame = gif->SavedImages[0];
     const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;

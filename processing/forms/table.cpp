@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "chromfile/chromatogram_key.h"
+#include "chromfile/forms/pasp.h"
 #include "common/cp1251.h"
 #include "common/files.h"
 #include "common/number_text.h"
@@ -412,7 +413,11 @@ void TForm4::EnterPeakTable(TForm1& main) {
     bool completeClipped = false;
     if (AsksToCompleteClippedPeaks(state_)) completeClipped = dialogs_.confirm(CompleteClippedPeaksQuestion());
     const PeakTableOutputs outputs{[&main] { main.SaveFigureGif(); }, [&main] { main.WritePassportText(); }};
+    const std::string commentBefore = state_.Chrom.CommentText;
     const PeakTableResult result = ShowPeakTable(state_, content_, completeClipped, outputs);
+    // The comment may have got the internal standard.
+    if (state_.Chrom.CommentText != commentBefore && main.windows().Form2)
+        main.windows().Form2->CommentWritten(commentBefore);
     for (const std::string& notice : result.Notices) dialogs_.info(notice);
 
     switch (result.Outcome) {

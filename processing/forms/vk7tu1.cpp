@@ -779,7 +779,9 @@ void TForm1::SpeedButton4Click() {
 
 void TForm1::saveCommentText(const std::string& text) {
     if (state_.ProgramMode == ModeNone) return;
+    const std::string before = state_.Chrom.CommentText;
     state_.Chrom.CommentText = SaveComment(state_.openFilePath(), text, &state_.Chrom.Identity);
+    if (w_.Form2) w_.Form2->CommentWritten(before);
     Edit2->setText(toQString(state_.Chrom.CommentText));
     const bool hadFocus = Edit2->hasFocus() || focusWidget() == Edit2;
     Edit2->setEnabled(false);

@@ -9,7 +9,6 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
@@ -31,6 +30,7 @@
 #include "common/number_text.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -45,6 +45,8 @@ extern "C" int flock(int fd, int operation) noexcept {
 
 namespace vk7 {
 namespace {
+
+using test::FileSizeLimit;
 
 // rsv.dat / rsv1.dat with the names, a record time of `seconds` and the folders of a pair.
 std::string rsv(const std::string& n1, const std::string& n2, const std::string& f1, const std::string& f2,
@@ -499,23 +501,6 @@ TEST(InterruptedRecordings, AFinishKilledAfterAnyOfItsWritesComesBackWithEveryPo
 }
 
 // ---- a disk that fills up ------------------------------------------------------------------
-
-// Files of this process may grow to `bytes` while the object lives (RLIMIT_FSIZE: the writes
-// beyond fail as on a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_{};
-};
 
 TEST(InterruptedRecordings, AFailedWriteKeepsEveryPointWrittenAndTheNextStartFinishesTheFile) {
     // The disk fills up at the first point, in the middle (with room for half a point), and

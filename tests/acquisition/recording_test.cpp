@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "acquisition/acquisition_engine.h"
 #include "chromfile/chromatogram_file.h"
@@ -18,10 +16,13 @@
 #include "common/number_text.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace vk7 {
 namespace {
+
+using test::FileSizeLimit;
 
 const std::string kSettings = "44100\r\n44100\r\nA\r\nB\r\n1800\r\n1800\r\n 21.533203125000\r\n1\r\n";
 const std::string kCalibration =
@@ -188,15 +189,10 @@ TEST_F(RecordingEngineTest, AFailedWriteStopsThatChannelAndTheOtherGoesOn) {
     box.run(0.5);  // channel 1 has a few points
     const auto written = fs::file_size(dir / "data/k1/h1a.hr");
     engine.startRecording(2);
-    // Files may grow by five more points.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = written + 10;
-    setrlimit(RLIMIT_FSIZE, &small);
-    while (engine.isRecording(1) && box.time() < 5) box.step();
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        const FileSizeLimit full(written + 10);  // files may grow by five more points
+        while (engine.isRecording(1) && box.time() < 5) box.step();
+    }
     EXPECT_FALSE(engine.isRecording(1));
     EXPECT_TRUE(engine.isRecording(2));
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
@@ -219,14 +215,10 @@ TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFi
     const auto size = fs::file_size(dir / "data/k1/h1a.hr");
     ASSERT_EQ(fs::file_size(dir / "data/k2/h1b.hr"), size);
     const int points = engine.recording(1).recordedCount();
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit full = old;
-    full.rlim_cur = size;  // not one point more, nor the comment
-    setrlimit(RLIMIT_FSIZE, &full);
-    box.step();
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        const FileSizeLimit full(size);  // not one point more, nor the comment
+        box.step();
+    }
     EXPECT_FALSE(engine.isRecording(1));
     EXPECT_FALSE(engine.isRecording(2));
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
@@ -241,19 +233,6 @@ TEST_F(RecordingEngineTest, AFullDiskStoppingBothChannelsGivesOneBoxNamingBothFi
                         RU(") не удалось закончить: он будет закончен при следующем запуске программы."));
     EXPECT_EQ(readWords(dir / "data/k1/h1a.hr").size(), 20u + size_t(points));
 }
-
-// A file size limit for the process while it lives: files can grow to `bytes` and no more.
-struct FileSizeLimit {
-    explicit FileSizeLimit(uintmax_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-    rlimit old{};
-};
 
 // Finishes that fail alike are said in one box as the points that cannot be written are:
 // both channels reaching their planned end in one block on a full disk, and both stopped at
@@ -402,7 +381,9 @@ TEST_F(RecordingEngineTest, AStartThatFailsOnOneChannelCostsTheOtherNothing) {
     box.run(2.0);
     EXPECT_FALSE(engine.isRecording(1));
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
-    EXPECT_NE(dialogs.messageTexts()[0].find("\\data\\k1"), std::string::npos) << dialogs.messageTexts()[0];
+    EXPECT_NE(dialogs.messageTexts()[0].find("\\data\\k1"), std::string::npos);
+    EXPECT_NE(dialogs.messageTexts()[0].find(RU("часть пути не является папкой")), std::string::npos)
+        << "the reason in Russian whatever the locale: " << dialogs.messageTexts()[0];
     EXPECT_NE(dialogs.messageTexts()[0].find(RU("Запись канала А по сигналу старта не начата.")), std::string::npos);
     // The folder becomes usable while the tone goes on: the tone does not try again.
     fs::remove(dir / "data/k1");

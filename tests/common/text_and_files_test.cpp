@@ -71,6 +71,27 @@ TEST(SafeRewrite, KeepsThePermissionsOfTheFileItReplaces) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+// A settings or results file without the owner's write bit (a start folder copied from a
+// read-only disk holds nothing else) is rewritten as before and stays read-only; only a
+// rewrite that asks for it refuses such a file, leaving it as it was.
+TEST(SafeRewrite, ReplacesAReadOnlyFileUnlessAskedToRefuseIt) {
+    test::TempDir dir;
+    const auto settings = dir.write("vk7.dat", "old");
+    fs::permissions(settings, fs::perms(0444));
+    writeLines(settings, {"new"});
+    EXPECT_EQ(readFileBytes(settings), "new\r\n");
+    EXPECT_EQ(fs::status(settings).permissions(), fs::perms(0444));
+
+    try {
+        PendingRewrite refused(settings, "newer", ReadOnlyTarget::Refuse);
+        ADD_FAILURE() << "a read-only file was taken for a rewrite";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.detail(), "файл только для чтения");
+    }
+    EXPECT_EQ(readFileBytes(settings), "new\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // Temporaries that killed rewrites left are removed once older than the age given; a
 // younger one may belong to a rewrite still running, and other files are never touched.
 TEST(StaleRewriteTemporaries, OnlyOldTemporariesAreRemoved) {

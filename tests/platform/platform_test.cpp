@@ -138,7 +138,7 @@ TEST(EventGuard, EveryThrownFailureGetsItsRussianTextNamingTheFileAsTheProgramDo
          RU("Файл \\data\\h1a.hrm изменился на диске после того, как был прочитан: в него ничего не записано.\n"
             "Прочитайте файл снова, чтобы увидеть, что он содержит теперь."),
          MessageKind::Warning},
-        {"read-only file", thrown([&] { safeRewrite(readOnly, "y"); }), "\\data\\h5a.hrm",
+        {"read-only file", thrown([&] { writeChromatogramWords(readOnly, std::vector<int16_t>(21)); }), "\\data\\h5a.hrm",
          RU("Не удалось записать файл\n\\data\\h5a.hrm\n(файл только для чтения)"), MessageKind::Error},
         {"folder without write permission",
          std::make_exception_ptr(IoError("createTemporary", pathForMessage(data), systemReason(EACCES))), "\\data",

@@ -4,13 +4,10 @@
 // would drop it. Everything through the keys and the mouse, as in the running program.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,6 +24,7 @@
 #include "processing/forms/spisok.h"
 #include "processing/forms/table.h"
 #include "processing/forms/vk7tu1.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/typing.h"
 
@@ -34,26 +32,8 @@ namespace vk7 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
 using test::PointGenerator;
-
-// Files of this process may grow to `bytes` while the object lives (RLIMIT_FSIZE, which holds
-// for root too): a larger write fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-};
 
 const std::string kPassportQuestion = RU("Сохранить хроматограмму с новым паспортом?");
 const std::string kCommentQuestion = RU("Комментарий изменен. Сохранить его?");
@@ -267,6 +247,45 @@ TEST_F(TypedEdits, ACommentTypedWithoutEnterIsAskedForBeforeItIsDropped) {
             EXPECT_FALSE(form->Edit2->isEnabled());
             EXPECT_EQ(fromQString(form->Edit2->text()), st().Chrom.CommentText);
         }
+}
+
+// A comment saved from the box, and a passport edit of another row: both reach the file, and
+// the passport (which protocols take) shows the comment saved. The passport's save keeps the
+// comment the file holds, whichever way the comment was saved before it.
+TEST_F(TypedEdits, ACommentSavedFromTheBoxIsKeptByALaterPassportSave) {
+    enum class Save { QuestionAtF3, Enter, Date };
+    const std::string installed = readFileBytes(first);
+    for (const Save save : {Save::QuestionAtF3, Save::Enter, Save::Date}) {
+        SCOPED_TRACE(int(save));
+        dir.write("DATA/h1a.hrm", installed);
+        openOne(first);
+        typeIntoPassport(5, QStringLiteral("77"));
+        dialogs.clear();
+        const std::string written = save == Save::Date ? "05.03.2024 09:07 10.12.2025 14:05 first" : "typed";
+        if (save == Save::QuestionAtF3) {
+            typeComment(QStringLiteral("typed"));
+            dialogs.expectOpenOne(second);
+            dialogs.expectMessage(Answer::Ok);
+            dialogs.expectMessage(Answer::Ok);
+            test::typeKeyIn(form.get(), Qt::Key_F3);
+            EXPECT_EQ(dialogs.messageTexts(), (std::vector<std::string>{kCommentQuestion, kPassportQuestion}));
+        } else {
+            if (save == Save::Enter) {
+                typeComment(QStringLiteral("typed"));
+                test::typeKeyIn(form.get(), Qt::Key_Return);
+            } else {
+                QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+            }
+            EXPECT_EQ(previewComment(first), written);
+            EXPECT_EQ(passportCell(prow::Comment), written);
+            EXPECT_EQ(passportCell(5), "77");
+            QTest::mouseClick(passport()->SpeedButton12, Qt::LeftButton);  // the passport's save
+            EXPECT_TRUE(dialogs.messageTexts().empty());
+        }
+        const ChromatogramWords f = readChromatogramWords(first);
+        EXPECT_EQ(ReadComment(f), written);
+        EXPECT_EQ(f.words[hw::Field5], 77);
+    }
 }
 
 // A typed comment that cannot be saved keeps the open file and the text in the open box.
