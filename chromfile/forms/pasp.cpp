@@ -203,6 +203,7 @@ bool TForm2::rewrite() {
         return false;
     }
     passportChanged_ = false;
+    beforeTemplate_.reset();
     ++rewrites_;
     if (r.SamplesShortened || r.RateChanged) {
         if (hooks_.chromatogramChanged) hooks_.chromatogramChanged(true);
@@ -242,7 +243,12 @@ void TForm2::SpeedButton2Click() {
 void TForm2::SpeedButton3Click() {
     guarded(dialogs_, [this] {
         if (!chromatogramOpen()) return;
+        const OpenChromatogram& c = state_.Chrom;
+        const FileValues before{c.DetectorIndex, c.GasIndex,         c.ColumnIndex,        c.TemperatureIndex,
+                                c.SmIndex,       c.UnitCode,         c.SignalMultiplier,   c.PassportFieldTexts,
+                                c.Temperature};
         const std::string refusal = ApplyPassportTemplate(state_.Start, state_.Chrom, sources_);
+        if (refusal.empty() && !beforeTemplate_) beforeTemplate_ = before;
         if (!refusal.empty()) {
             dialogs_.warning(refusal);
             return;
@@ -260,8 +266,23 @@ void TForm2::SpeedButton1Click() {
 bool TForm2::askAndWrite() {
     if (!passportChanged_ || !chromatogramOpen()) return true;
     if (!dialogs_.confirm(RU("Сохранить хроматограмму с новым паспортом?"))) {
-        // Let go: the grid shows the open chromatogram's values again, so that nothing (a
-        // protocol takes the grid) reads the declined values from it.
+        // Let go: a template applied goes too, and the grid shows the file's values again, so
+        // that nothing (a protocol takes the grid and the header values) reads declined values.
+        if (beforeTemplate_) {
+            OpenChromatogram& c = state_.Chrom;
+            const FileValues& v = *beforeTemplate_;
+            c.DetectorIndex = v.DetectorIndex;
+            c.GasIndex = v.GasIndex;
+            c.ColumnIndex = v.ColumnIndex;
+            c.TemperatureIndex = v.TemperatureIndex;
+            c.SmIndex = v.SmIndex;
+            c.UnitCode = v.UnitCode;
+            c.SignalMultiplier = v.SignalMultiplier;
+            c.PassportFieldTexts = v.PassportFieldTexts;
+            c.Temperature = v.Temperature;
+            beforeTemplate_.reset();
+            if (hooks_.chromatogramChanged) hooks_.chromatogramChanged(false);
+        }
         FillPassportGrid();
         return true;
     }

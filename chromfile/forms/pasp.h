@@ -1,6 +1,7 @@
 // Passport window (TForm2) "Паспорт хроматограммы".
 #pragma once
 
+#include <optional>
 #include <functional>
 
 #include "chromfile/passport.h"
@@ -97,6 +98,15 @@ private:
     // edits kept.
     void askOnHide();
     bool chromatogramOpen() const;
+
+    // The passport values of the open chromatogram as its file holds them, kept while an
+    // applied template stands in their place and not yet written.
+    struct FileValues {
+        int DetectorIndex, GasIndex, ColumnIndex, TemperatureIndex, SmIndex, UnitCode, SignalMultiplier;
+        std::array<std::string, 7> PassportFieldTexts;
+        TemperatureProgram Temperature;
+    };
+    std::optional<FileValues> beforeTemplate_;
 
     ProcessingState& state_;
     Dialogs& dialogs_;

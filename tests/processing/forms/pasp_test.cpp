@@ -224,7 +224,9 @@ TEST_F(PassportWindow, ClickSetsTheFlagAndShowingClearsIt) {
     EXPECT_FALSE(form->PassportChanged());
 }
 
-TEST_F(PassportWindow, TemplateWrittenAndAppliedThenCancelKeepsTheFileAndTheMemory) {
+// Declined, an applied template goes from memory too: a protocol written afterwards takes
+// the values the file holds.
+TEST_F(PassportWindow, TemplateWrittenAndAppliedThenCancelKeepsTheFileAndItsValues) {
     form->show();
     form->GridClick(0, 1);
     form->ComboBox1Change(4);  // ТИД
@@ -237,16 +239,20 @@ TEST_F(PassportWindow, TemplateWrittenAndAppliedThenCancelKeepsTheFileAndTheMemo
     form->hide();
     form->show();
     EXPECT_EQ(text(form->Grid, 0, 1), RU("ПИД"));
+    const OpenChromatogram held = state.Chrom;
     form->SpeedButton3Click();
+    EXPECT_EQ(state.Chrom.DetectorIndex, 5);
     EXPECT_TRUE(form->PassportChanged());
     EXPECT_EQ(text(form->Grid, 0, 1), RU("ТИД"));
     EXPECT_EQ(text(form->Grid, 1, 1), "   3:10");
     dialogs.expectMessage(Answer::Cancel);
     form->hide();
     EXPECT_EQ(readFileBytes(file), before);
-    EXPECT_EQ(state.Chrom.DetectorIndex, 5);
-    EXPECT_EQ(state.Chrom.UnitCode, 3);
-    EXPECT_EQ(state.Chrom.SignalMultiplier, 10);
+    EXPECT_EQ(state.Chrom.DetectorIndex, held.DetectorIndex);
+    EXPECT_EQ(state.Chrom.UnitCode, held.UnitCode);
+    EXPECT_EQ(state.Chrom.SignalMultiplier, held.SignalMultiplier);
+    EXPECT_EQ(state.Chrom.PassportFieldTexts, held.PassportFieldTexts);
+    EXPECT_EQ(text(form->Grid, 0, 1), RU("ПИД"));
 }
 
 TEST_F(PassportWindow, MissingTemplateIsNamed) {
