@@ -82,8 +82,9 @@ void processingProgram(const StartFolder& start) {
     std::unique_ptr<TForm1> main = CreateProgramWindows(start, {dialogs, clock, printer});
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     main->show();
+    const QSize shownAt = main->size();
     QApplication::processEvents();
-    check(nullptr, main.get(), "vk7t", "own");
+    check(nullptr, main.get(), "vk7t", "own", shownAt);
     // The user drags the main window into the corner, partly off the screen: the windows that
     // open beside it must still open whole.
     main->move(available.right() - 200, available.bottom() - 150);
@@ -107,7 +108,7 @@ void processingProgram(const StartFolder& start) {
     pressEnter(main.get());
     for (QWidget* w : tools) {
         w->show();
-        check(main.get(), w, "vk7t", "data");
+        check(main.get(), w, "vk7t", "data", w->size());
         if (auto* archive = dynamic_cast<TForm6*>(w)) {
             archive->Grid3Click(0);
             check(main.get(), w, "vk7t", "data-table");
