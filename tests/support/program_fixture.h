@@ -19,6 +19,7 @@
 #include "chromfile/chromatogram_key.h"
 #include "chromfile/processing_settings.h"
 #include "common/clock.h"
+#include "common/cp1251.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "platform/recording_printer.h"

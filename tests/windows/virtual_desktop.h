@@ -1,14 +1,20 @@
-// Desktops of their own for the window tests: an X server with a window manager.
+// Desktops of their own for the window tests: an X server with a window manager, and a Wayland
+// compositor that shows its windows in an X server's window and offers X11 through XWayland.
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
 namespace vk7::test {
@@ -101,6 +107,71 @@ private:
 
     QProcess xvfb_, openbox_;
     QString display_, problem_;
+};
+
+// A Wayland desktop of its own: the weston compositor, its output a window on an X server of
+// its own (Xvfb, no window manager, so that the keys typed there go to weston), offering X11 to
+// its programs through XWayland. A program started with program() sees the desktop as a
+// Wayland session with X11 beside it; keys typed on xDisplay() reach the window that weston
+// gives the keyboard.
+class WaylandDesktop {
+public:
+    explicit WaylandDesktop(QSize size) {
+        xDisplay_ = startXvfb(xvfb_, size, problem_);
+        if (xDisplay_.isEmpty()) return;
+        // Wayland's sockets live in the user's runtime folder, which only its owner may open.
+        std::filesystem::permissions(runtime_.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        socket_ = QString("wl-vk7-test-%1").arg(QCoreApplication::applicationPid());
+        const QString log = QString::fromStdString((runtime_.path() / "weston.log").string());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), xDisplay_);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_.path().string()));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        weston_.setProcessEnvironment(env);
+        weston_.setProcessChannelMode(QProcess::MergedChannels);
+        // The software renderer: an X server without GL.
+        weston_.start(QStringLiteral("weston"),
+                      {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
+                       QStringLiteral("--xwayland"), QStringLiteral("--no-config"), QStringLiteral("--socket=") + socket_,
+                       QString("--width=%1").arg(size.width()), QString("--height=%1").arg(size.height()),
+                       QStringLiteral("--log=") + log});
+        // weston says on which display XWayland takes X11 clients once it listens there.
+        const QRegularExpression listening(QStringLiteral("xserver listening on display (:\\d+)"));
+        QString said;
+        const auto ready = waitUntil(
+            [&] {
+                QFile file(log);
+                if (file.open(QIODevice::ReadOnly)) said = QString::fromLocal8Bit(file.readAll());
+                if (const auto m = listening.match(said); m.hasMatch()) xwayland_ = m.captured(1);
+                return (!xwayland_.isEmpty() && std::filesystem::exists(runtime_.path() / socket_.toStdString())) ||
+                       weston_.state() == QProcess::NotRunning;
+            },
+            "weston to offer Wayland and X11 on display " + xDisplay_.toStdString());
+        if (!ready || weston_.state() == QProcess::NotRunning)
+            problem_ = QString::fromStdString(ready ? std::string("weston ended") : ready.message()) +
+                       QStringLiteral("; weston said: ") + said + QString::fromLocal8Bit(weston_.readAll());
+    }
+    ~WaylandDesktop() { stopAll({&weston_, &xvfb_}); }
+
+    const QString& problem() const { return problem_; }
+    const QString& xDisplay() const { return xDisplay_; }
+    // The environment of a program started on the desktop as a Wayland desktop starts it: no
+    // window system chosen by QT_QPA_PLATFORM.
+    QProcessEnvironment program() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_.path().string()));
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        env.insert(QStringLiteral("DISPLAY"), xwayland_);
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        return env;
+    }
+
+private:
+    TempDir runtime_;
+    QProcess xvfb_, weston_;
+    QString xDisplay_, socket_, xwayland_, problem_;
 };
 
 }  // namespace vk7::test
