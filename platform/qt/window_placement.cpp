@@ -260,8 +260,10 @@ private:
         } else if (x->viewable && (!x->frame.isNull() || w->windowFlags().testFlag(Qt::FramelessWindowHint))) {
             unframed_ = largestOf(unframed_, x->frame);
             // Asks for another place where the window lies off the screen; the window manager
-            // answers with a move that is looked at again.
-            if (!fit(w, x->client, x->frame) && x->client == w->geometry()) settling_.erase(s);
+            // answers with a move that is looked at again. Qt's window holds what the window
+            // manager answered; the widget keeps its least size where the answer is a logical
+            // pixel less (see leastSize).
+            if (!fit(w, x->client, x->frame) && x->client == window->geometry()) settling_.erase(s);
         }
         if (settling_.isEmpty()) poll_.stop();
     }

@@ -120,7 +120,9 @@ inline QRect settledFrame(QWidget* w, const QString& name) {
         [&] {
             if (windowPlacementPending(*w)) return false;
             x = placeFromX(w);
-            return x && x->client == w->geometry();
+            // Qt's window, which follows the window manager's answers (the widget keeps its
+            // least size where the window manager gives a logical pixel less at 150 %).
+            return x && x->client == w->windowHandle()->geometry();
         },
         name.toStdString() + " framed by the window manager, placed by the program and where Qt has it");
     if (!settled)
@@ -129,7 +131,7 @@ inline QRect settledFrame(QWidget* w, const QString& name) {
                          .arg(windowPlacementPending(*w) ? QStringLiteral("still waiting") : QStringLiteral("done"),
                               x ? QStringLiteral("client ") + text(x->client) + QStringLiteral(", frame ") + text(x->frame)
                                 : QStringLiteral("not framed"),
-                              QStringLiteral("client ") + text(w->geometry()))
+                              QStringLiteral("client ") + text(w->windowHandle()->geometry()))
                          .toStdString()};
     return x->frame;
 }
@@ -152,8 +154,9 @@ inline void check(const QWidget* main, QWidget* w, const char* program, const ch
         std::printf("OFF SCREEN %s: frame %s, screen %s\n", qPrintable(name), qPrintable(text(frame)),
                     qPrintable(text(available)));
     }
-    const QMargins margins(w->geometry().left() - frame.left(), w->geometry().top() - frame.top(),
-                           frame.right() - w->geometry().right(), frame.bottom() - w->geometry().bottom());
+    const QRect client = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
     const QSize fits = available.size().shrunkBy(margins);
     const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
     const int rounding = ratio == std::floor(ratio) ? 0 : 1;
@@ -226,7 +229,8 @@ inline int runPlacementDriver(int argc, char** argv, const std::function<void(co
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The screen in device pixels, and the pixel ratio that makes Qt's logical pixels of them.
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    std::printf("screen %dx%d at %g\n", qRound(screen.width() * ratio), qRound(screen.height() * ratio), ratio);
+    std::printf("screen %dx%d at %s\n", qRound(screen.width() * ratio), qRound(screen.height() * ratio),
+                qPrintable(QString::number(ratio)));
     if (onX11()) std::printf("frames read from the X server\n");
     TempDir dir;
     std::filesystem::copy(std::filesystem::path(VK7_SOURCE_DIR) / "install", dir.path(),
