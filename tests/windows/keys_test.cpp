@@ -22,42 +22,36 @@ QStringList missingTools(std::initializer_list<const char*> tools) {
 }
 
 // Runs the key driver (tests/windows/driver/vk7t_keys.cpp) with `env` and types, with xdotool on
-// `keyDisplay`, Enter once it is ready and Down once the peak table shows. Returns what the
-// driver printed, failing the test where it does not end on its own with success.
+// `keyDisplay`, each key it asks for. Returns what the driver printed, failing the test where it
+// does not end on its own with success, Down having halved the scale after Enter.
 QString typeEnterThenDown(const QProcessEnvironment& env, const QString& keyDisplay) {
     QProcess driver;
     driver.setProcessEnvironment(env);
     driver.setProcessChannelMode(QProcess::MergedChannels);
     driver.start(QStringLiteral(VK7T_KEYS));
     QString out;
-    auto type = [&](const char* key) {
-        QProcess xdotool;
-        QProcessEnvironment keys = QProcessEnvironment::systemEnvironment();
-        keys.insert(QStringLiteral("DISPLAY"), keyDisplay);
-        xdotool.setProcessEnvironment(keys);
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)});
-        xdotool.waitForFinished(30000);
-    };
-    // The driver's state lines and the key each of them asks for.
-    const struct {
-        const char* state;
-        const char* key;
-    } steps[] = {{"\nready\n", "Return"}, {"\npeak table shown\n", "Down"}};
-    for (const auto& step : steps) {
-        if (!test::waitUntil(
-                [&] {
-                    driver.waitForReadyRead(10);
-                    out += QString::fromLocal8Bit(driver.readAll());
-                    return out.contains(QLatin1String(step.state)) || driver.state() == QProcess::NotRunning;
-                },
-                std::string("the key driver to say") + step.state) ||
-            !out.contains(QLatin1String(step.state)))
-            break;
-        type(step.key);
-    }
-    const bool finished = driver.waitForFinished(240000);
+    qsizetype read = 0;  // how much of `out` was looked at for requests
+    const bool ended = test::waitUntil(
+        [&] {
+            driver.waitForReadyRead(10);
+            out += QString::fromLocal8Bit(driver.readAll());
+            for (qsizetype end; (end = out.indexOf(QLatin1Char('\n'), read)) >= 0; read = end + 1) {
+                const QString line = out.mid(read, end - read);
+                if (!line.startsWith(QLatin1String("type "))) continue;
+                QProcess xdotool;
+                QProcessEnvironment keys = QProcessEnvironment::systemEnvironment();
+                keys.insert(QStringLiteral("DISPLAY"), keyDisplay);
+                xdotool.setProcessEnvironment(keys);
+                xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), line.mid(5)});
+                xdotool.waitForFinished(30000);
+            }
+            return driver.state() == QProcess::NotRunning;
+        },
+        "the key driver to end");
+    // The driver gives up on a state after the same patience: it ends first.
+    if (!ended) driver.waitForFinished(240000);
     out += QString::fromLocal8Bit(driver.readAll());
-    EXPECT_TRUE(finished) << "the key driver did not finish\n" << out.toStdString();
+    EXPECT_EQ(driver.state(), QProcess::NotRunning) << "the key driver did not finish\n" << out.toStdString();
     EXPECT_EQ(driver.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("\nscale halved\n"))) << out.toStdString();
     return out;

@@ -1,16 +1,20 @@
 // vk7t's main window keeps the keys while its tool windows show, with keys typed on the real
 // window system: the window system is chosen as the program's main chooses it, the program
-// opens a chromatogram, and the test (tests/windows) types each key from outside once the
-// driver says what it waits for. The driver prints each state as it comes:
+// opens a chromatogram, and the test (tests/windows) types from outside each key that the
+// driver asks for with a line "type <key>". A key is asked for again every few seconds while
+// its effect has not come: a compositor may give the keyboard to a window a moment after X11
+// has it there, and a key typed in between goes nowhere. The driver prints each state as it
+// comes:
 //   platform <name>     the window system in use
-//   ready               the main window has the keyboard          -> the test types Enter
+//   ready               the main window has the keyboard; Enter
 //   peak table exposed  the window system shows the table
-//   peak table shown    the main window has the keyboard still    -> Down
+//   peak table shown    the main window has the keyboard still; Down
 //   scale halved        the plot's vertical scale is half of it
 // and ends with 0; a state that does not come ends the run with a line naming it.
 #include <cstdio>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWindow>
 
 #include "platform/qt/desktop_rules.h"
@@ -29,6 +33,24 @@ bool reached(const ::testing::AssertionResult& r, const char* line) {
     }
     std::printf("%s\n", line);
     return true;
+}
+
+// Asks for `key` until done() holds, again every few seconds.
+template <class Done>
+::testing::AssertionResult typedUntil(const char* key, Done done, const std::string& what) {
+    QElapsedTimer since;
+    since.start();
+    std::printf("type %s\n", key);
+    return test::waitUntil(
+        [&] {
+            if (done()) return true;
+            if (since.elapsed() > 3000) {
+                std::printf("type %s\n", key);
+                since.restart();
+            }
+            return false;
+        },
+        what);
 }
 
 }  // namespace
@@ -56,16 +78,18 @@ int main(int argc, char** argv) {
     // picture and has answered everything it was sent before: a window system that gives the
     // keyboard to a window it shows has done so by then.
     QWidget* table = program.table;
-    if (!reached(test::waitUntil([&] { return table->isVisible() && table->windowHandle()->isExposed(); },
-                                 "the peak table shown after Enter"),
+    if (!reached(typedUntil(
+                     "Return", [&] { return table->isVisible() && table->windowHandle()->isExposed(); },
+                     "the peak table shown after Enter"),
                  "peak table exposed"))
         return 1;
     QApplication::processEvents();
     QGuiApplication::sync();
     if (!reached(test::waitUntil(keyboardInMain, keyboardIn(main) + " beside the peak table"), "peak table shown"))
         return 1;
-    if (!reached(test::waitUntil([&] { return program.st().View.VerticalZoom == zoom / 2; },
-                                 "Down to halve the plot's vertical scale"),
+    // Down halves the scale down to its least, half of the scale at the start.
+    if (!reached(typedUntil("Down", [&] { return program.st().View.VerticalZoom == zoom / 2; },
+                            "Down to halve the plot's vertical scale"),
                  "scale halved"))
         return 1;
     return 0;
