@@ -121,8 +121,10 @@ inline QRect settledFrame(QWidget* w, const QString& name) {
             if (windowPlacementPending(*w)) return false;
             x = placeFromX(w);
             // Qt's window, which follows the window manager's answers (the widget keeps its
-            // least size where the window manager gives a logical pixel less at 150 %).
-            return x && x->client == w->windowHandle()->geometry();
+            // least size where the window manager gives a logical pixel less at 150 %), with
+            // the frame that Qt reads from the window tree: while the window manager reframes
+            // a window Qt may still count a frame it had a moment before.
+            return x && x->client == w->windowHandle()->geometry() && x->frame == w->windowHandle()->frameGeometry();
         },
         name.toStdString() + " framed by the window manager, placed by the program and where Qt has it");
     if (!settled)
