@@ -82,10 +82,9 @@ bool isPlacedWindow(const QWidget* w) {
 
 // What the X server has for a top-level window of the program: where its client area lies on
 // the screen, whether it is shown, and the frame extents the window manager set on it, all in
-// Qt's logical pixels, the one unit of the placement. Qt's
-// own idea of both lags behind while the window manager takes a window over (a move that the
-// window manager reports late, a frame guessed from the window tree while it is being
-// reparented), so the placement asks the server.
+// Qt's logical pixels, the one unit of the placement. Qt's own idea of both lags behind while
+// the window manager takes a window over (a move that the window manager reports late, a frame
+// guessed from the window tree while it is being reparented), so the placement asks the server.
 struct XWindowState {
     QRect client;
     bool viewable = false;
