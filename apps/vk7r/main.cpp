@@ -19,6 +19,7 @@
 #include "platform/qt/qt_translation.h"
 
 int main(int argc, char** argv) {
+    vk7::chooseWindowSystem();  // X11 through XWayland on a Wayland desktop
     QApplication app(argc, argv);
     vk7::installDesktopRules(app, vk7::toQString(RU("ВМ-7. Прием.")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));

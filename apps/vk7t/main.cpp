@@ -13,6 +13,7 @@
 #include "processing/forms/program_windows.h"
 
 int main(int argc, char** argv) {
+    vk7::chooseWindowSystem();  // X11 through XWayland on a Wayland desktop
     QApplication app(argc, argv);
     vk7::installDesktopRules(app, vk7::toQString(RU("ВК-7. Обработка.")));
     vk7::installRussianQtTranslation(app);  // Qt's own dialogs and buttons in Russian

@@ -13,9 +13,25 @@ namespace {
 const char* const kTitleProperty = "vk7ProgramTitle";
 const char* const kInstalledProperty = "vk7DesktopRules";
 
+bool x11Chosen = false;  // chooseWindowSystem set QT_QPA_PLATFORM
+
+
 }  // namespace
 
+void chooseWindowSystem() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                         qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    if (!wayland) return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    x11Chosen = true;
+}
+
 void installDesktopRules(QApplication& app, const QString& title) {
+    if (x11Chosen) {
+        qunsetenv("QT_QPA_PLATFORM");
+        x11Chosen = false;
+    }
     if (!title.isEmpty()) app.setProperty(kTitleProperty, title);
     // Each rule is one event filter of the application: installed once.
     if (app.property(kInstalledProperty).toBool()) return;

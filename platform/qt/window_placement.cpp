@@ -1,6 +1,7 @@
 #include "platform/qt/window_placement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,9 +11,11 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QHash>
+#include <QPointF>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QSizeF>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +34,26 @@ QRect placeWithin(const QRect& client, const QMargins& frame, const QRect& avail
     const int x = std::max(available.left(), std::min(outer.x(), available.left() + available.width() - width));
     const int y = std::max(available.top(), std::min(outer.y(), available.top() + available.height() - height));
     return QRect(x, y, width, height).marginsRemoved(frame);
+}
+
+// The X server counts device pixels, Qt's windows and screens logical ones: the device pixels
+// of a screen's own, counted from its top left corner, divided by the window's pixel ratio
+// (QT_SCALE_FACTOR, QT_FONT_DPI, the desktop's Xft.dpi). Each value rounds to the nearest
+// logical pixel, as Qt rounds a window's geometry and frame margins, so that a window's place
+// from the X server is the one Qt reports for it.
+QRect logicalFromDevice(const QRect& device, const QWindow& window) {
+    const qreal ratio = window.devicePixelRatio();
+    if (ratio == 1.0) return device;
+    const QPoint origin = window.screen() ? window.screen()->geometry().topLeft() : QPoint();
+    const QPointF topLeft = QPointF(device.topLeft() - origin) / ratio + QPointF(origin);
+    return QRect(topLeft.toPoint(), (QSizeF(device.size()) / ratio).toSize());
+}
+
+QMargins logicalFromDevice(const QMargins& device, const QWindow& window) {
+    const qreal ratio = window.devicePixelRatio();
+    if (ratio == 1.0) return device;
+    return QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio), qRound(device.right() / ratio),
+                    qRound(device.bottom() / ratio));
 }
 
 namespace {
@@ -58,10 +81,10 @@ bool isPlacedWindow(const QWidget* w) {
 // ------------------------------------------------------------------ the X server's own word
 
 // What the X server has for a top-level window of the program: where its client area lies on
-// the screen, whether it is shown, and the frame extents the window manager set on it. Qt's
-// own idea of both lags behind while the window manager takes a window over (a move that the
-// window manager reports late, a frame guessed from the window tree while it is being
-// reparented), so the placement asks the server.
+// the screen, whether it is shown, and the frame extents the window manager set on it, all in
+// Qt's logical pixels, the one unit of the placement. Qt's own idea of both lags behind while
+// the window manager takes a window over (a move that the window manager reports late, a frame
+// guessed from the window tree while it is being reparented), so the placement asks the server.
 struct XWindowState {
     QRect client;
     bool viewable = false;
@@ -109,13 +132,13 @@ std::optional<XWindowState> xWindowState(const QWindow* window) {
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, geometry->root, 0, 0), nullptr), &std::free);
     if (!origin) return std::nullopt;
     XWindowState state;
-    state.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    state.client = logicalFromDevice(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height), *window);
     state.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     if (frame && frame->type == XCB_ATOM_CARDINAL && frame->format == 32 && xcb_get_property_value_length(frame.get()) == 16) {
         const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(frame.get()));
         // left, right, top, bottom; a window manager lets a window go with all four zero
         if (v[0] < 1000 && v[1] < 1000 && v[2] < 1000 && v[3] < 1000)
-            state.frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+            state.frame = logicalFromDevice(QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])), *window);
     }
     return state;
 }
@@ -236,10 +259,26 @@ private:
         } else if (x->viewable && (!x->frame.isNull() || w->windowFlags().testFlag(Qt::FramelessWindowHint))) {
             unframed_ = largestOf(unframed_, x->frame);
             // Asks for another place where the window lies off the screen; the window manager
-            // answers with a move that is looked at again.
-            if (!fit(w, x->client, x->frame) && x->client == w->geometry()) settling_.erase(s);
+            // answers with a move that is looked at again. Qt's window holds what the window
+            // manager answered; the widget keeps its least size where the answer is a logical
+            // pixel less (see leastSize).
+            if (!fit(w, x->client, x->frame) && x->client == window->geometry()) settling_.erase(s);
         }
         if (settling_.isEmpty()) poll_.stop();
+    }
+
+    // The least size of `w` that the window manager can give it where it lies at `client`. At a
+    // fractional pixel ratio Qt announces a size increment of the ratio rounded (2 device
+    // pixels at 150 %), so the window manager gives a window a device size of that multiple,
+    // which may come back a logical pixel smaller than the window's least: that is as close as
+    // the window gets, and asking again would change nothing.
+    static QSize leastSize(const QWidget* w, const std::optional<QRect>& client) {
+        QSize least = w->minimumSize();
+        const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
+        if (!client || ratio == std::floor(ratio)) return least;
+        if (client->width() == least.width() - 1) least.setWidth(client->width());
+        if (client->height() == least.height() - 1) least.setHeight(client->height());
+        return least;
     }
 
     // Moves and shrinks `w`, whose client area lies at `client` (nothing where the window
@@ -250,7 +289,7 @@ private:
         const QScreen* screen = screenOfMainWindow(w);
         if (!screen) return false;
         const QRect now = client ? *client : w->geometry();
-        const QRect placed = placeWithin(now, frame, screen->availableGeometry(), w->minimumSize());
+        const QRect placed = placeWithin(now, frame, screen->availableGeometry(), leastSize(w, client));
         if (client && placed != *client) {
             // The client area: the window manager draws the frame around it. Where Qt already
             // takes the window to be there, the request goes to the window all the same.

@@ -10,6 +10,7 @@
 
 class QApplication;
 class QWidget;
+class QWindow;
 
 namespace vk7 {
 
@@ -18,6 +19,12 @@ namespace vk7 {
 // with its frame lies within `available`; never smaller than `minimum` (a window still larger
 // than `available` then lies at its top left corner). Returns the client rectangle.
 QRect placeWithin(const QRect& client, const QMargins& frame, const QRect& available, const QSize& minimum = {});
+
+// A rectangle and a frame's extents that the X server gives in device pixels, in the logical
+// pixels of `window` (its geometry's unit): divided by the window's pixel ratio and rounded as
+// Qt rounds a window's geometry and frame margins.
+QRect logicalFromDevice(const QRect& device, const QWindow& window);
+QMargins logicalFromDevice(const QMargins& device, const QWindow& window);
 
 // From now on every window, tool window and dialog of the application is fitted on the
 // screen, frame included, whenever it is shown or resized while shown, and again, after it

@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 
 namespace vk7::test {
 
@@ -182,7 +183,10 @@ inline void checkTitle(const QWidget* window, std::vector<CutText>& cut) {
     font.setPointSize(8);
     font.setBold(true);
     const int needs = QFontMetrics(font).horizontalAdvance(title);
-    const int has = window->frameGeometry().width() - 4 * 18 - 8;
+    // The frame as the window system has it now: a widget keeps the frame it read while the
+    // window manager was still reframing the window until the window moves again.
+    const QRect frame = window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+    const int has = frame.width() - 4 * 18 - 8;
     if (needs > has) cut.push_back({window->objectName().toStdString() + " (title)", title.toStdString(), needs, has});
 }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QSize>
 #include <QWidget>
 
@@ -19,6 +18,7 @@
 #include "chromfile/chromatogram_key.h"
 #include "chromfile/processing_settings.h"
 #include "common/clock.h"
+#include "common/cp1251.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "platform/recording_printer.h"
@@ -30,13 +30,14 @@
 #include "tests/support/chromatogram_fixture.h"
 #include "tests/support/point_generator.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typing.h"
 
 namespace vk7::test {
 
 // The processing program's windows in a temporary start folder, on a scripted machine: message
 // boxes and file dialogs answered from a script, a fixed clock, a recording printer and shell.
 // A test writes its start folder, then start()s; finish() ends the program and checks that no
-// dialog came unasked.
+// dialog came unasked. Keys are typed as everywhere in the window tests (typing.h).
 class ProgramWindows {
 public:
     // Creates the windows as the program does and shows the main window (at `size` when one is
@@ -59,23 +60,6 @@ public:
     void openOne(const std::filesystem::path& file) {
         dialogs.expectOpenOne(file);
         form->OpenChromatogramDialog();
-    }
-
-    void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
-    }
-    void pressEnter() {
-        QWidget* target = form->focusWidget() ? form->focusWidget() : form.get();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(target, &release);
-        QApplication::processEvents();
     }
 
     ProcessingState& st() { return form->state(); }

@@ -10,6 +10,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
+#include "tests/windows/virtual_desktop.h"
 
 // Rectangles in failure messages as x,y width x height.
 inline void PrintTo(const QRect& r, std::ostream* os) {
@@ -93,95 +94,21 @@ TEST(WindowPlacement, EveryWindowOfBothProgramsOpensWholeOnSmallAndLargeScreens)
             const QString out = runDriver(program, env);
             EXPECT_TRUE(out.contains(QString("screen %1x%2").arg(size.width()).arg(size.height()))) << out.toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral("\n0 off screen"))) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("\n0 moved or resized"))) << out.toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral("\n0 cut texts"))) << out.toStdString();
         }
     }
 }
 
-// An X server of its own on a display that Xvfb picks free (tests run in parallel), with the
-// openbox window manager on it, which frames every window with a title bar and borders. Where
-// X servers of other tests come and go, openbox now and then fails to open a display number
-// that was freed a moment before (the old server's clean-up and the new server's start
-// overlap): the desktop is then started once more, on another display.
-class VirtualDesktop {
-public:
-    explicit VirtualDesktop(QSize size) {
-        for (int attempt = 1; attempt <= 3; ++attempt) {
-            const bool displayLost = !start(size);
-            if (problem_.isEmpty() || !displayLost) return;
-            stop();
-        }
-    }
-    ~VirtualDesktop() { stop(); }
-    const QString& display() const { return display_; }
-    const QString& problem() const { return problem_; }
-
-private:
-    // Starts the server and the window manager; false where openbox could not connect to the
-    // server. A failure is told in problem().
-    bool start(QSize size) {
-        problem_.clear();
-        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QString("%1x%2x24").arg(size.width()).arg(size.height()),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        // Xvfb writes the display's number once it accepts clients.
-        QByteArray number;
-        const auto started = test::waitUntil(
-            [&] {
-                xvfb_.waitForReadyRead(10);
-                number += xvfb_.readAllStandardOutput();
-                return number.contains('\n') || xvfb_.state() == QProcess::NotRunning;
-            },
-            "Xvfb to take a display");
-        if (!number.contains('\n')) {
-            problem_ = QString::fromStdString(started ? std::string("Xvfb ended") : started.message()) + ": " +
-                       QString::fromLocal8Bit(xvfb_.readAllStandardError());
-            return true;
-        }
-        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        openbox_.setProcessEnvironment(env);
-        openbox_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // The window manager is running once it announces itself on the root window.
-        QString answer;
-        const auto managing = test::waitUntil(
-            [&] {
-                if (openbox_.state() == QProcess::NotRunning) return true;
-                QProcess xprop;
-                xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), display_, QStringLiteral("-root"),
-                                                      QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                xprop.waitForFinished(30000);
-                answer = QString::fromLocal8Bit(xprop.readAllStandardOutput() + xprop.readAllStandardError()).trimmed();
-                return answer.contains(QLatin1String("window id"));
-            },
-            "openbox to take the screen of display " + display_.toStdString());
-        if (managing && openbox_.state() != QProcess::NotRunning) return true;
-        const bool ended = openbox_.state() == QProcess::NotRunning;
-        problem_ = (ended ? QString("openbox ended with code %1 on display %2").arg(openbox_.exitCode()).arg(display_)
-                          : QString::fromStdString(managing.message())) +
-                   QStringLiteral("; xprop said: ") + answer + QStringLiteral("; openbox said: ") +
-                   QString::fromLocal8Bit(openbox_.readAllStandardOutput() + openbox_.readAllStandardError());
-        return !ended;
-    }
-
-    void stop() {
-        for (QProcess* p : {&openbox_, &xvfb_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(30000)) p->kill(), p->waitForFinished(30000);
-        }
-    }
-
-    QProcess xvfb_, openbox_;
-    QString display_, problem_;
-};
-
 // Under a real window manager every tool window of both programs, where it opens by itself and
 // after it was moved off the bottom right corner, lies whole on the screen with its title bar
-// and borders, on a small and on a usual screen; the drivers read each frame back from the X
-// server. No text is cut there either, and each title is the window's caption alone, as the
-// window manager got it.
+// and borders, on a small and on a usual screen, and on screens scaled as a lab's desktop
+// scales them (125 % to 200 %: the window system counts device pixels, the windows logical
+// ones); the drivers read each frame back from the X server. A window keeps the size it opened
+// at where that fits and is moved in from the corner only as far as its frame needs, at every
+// scale; a main window larger than the screen (200 % of 1920 x 1080 leaves 960 x 540) is
+// fitted to it. No text is cut there either, and each title is the window's caption alone, as
+// the window manager got it.
 TEST(WindowPlacement, EveryWindowOfBothProgramsLiesWholeOnTheScreenWithItsFrameUnderAWindowManager) {
     QStringList missing;
     for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
@@ -189,18 +116,33 @@ TEST(WindowPlacement, EveryWindowOfBothProgramsLiesWholeOnTheScreenWithItsFrameU
     if (!missing.isEmpty())
         GTEST_SKIP() << "needs an X server with a window manager: " << missing.join(", ").toStdString()
                      << " not installed (packages xvfb, openbox, x11-utils)";
-    for (QSize size : {QSize(1024, 768), QSize(1280, 1024)}) {
-        const VirtualDesktop desktop(size);
+    struct Screen {
+        QSize size;
+        std::vector<const char*> scales;  // QT_SCALE_FACTOR
+    };
+    for (const Screen& screen : {Screen{{1024, 768}, {"1"}}, Screen{{1280, 1024}, {"1", "1.25"}},
+                                 Screen{{1920, 1080}, {"1.5", "2"}}}) {
+        const test::VirtualDesktop desktop(screen.size);
         ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
-        for (const QString& program : {QStringLiteral(VK7T_WINDOWS), QStringLiteral(VK7R_WINDOWS)}) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("DISPLAY"), desktop.display());
-            const QString out = runDriver(program, env);
-            EXPECT_TRUE(out.contains(QString("screen %1x%2").arg(size.width()).arg(size.height()))) << out.toStdString();
-            EXPECT_TRUE(out.contains(QStringLiteral("frames read from the X server"))) << out.toStdString();
-            EXPECT_TRUE(out.contains(QStringLiteral("\n0 off screen"))) << out.toStdString();
-            EXPECT_TRUE(out.contains(QStringLiteral("\n0 cut texts"))) << out.toStdString();
+        for (const char* scale : screen.scales) {
+            for (const QString& program : {QStringLiteral(VK7T_WINDOWS), QStringLiteral(VK7R_WINDOWS)}) {
+                SCOPED_TRACE(QString("%1 on %2x%3 at %4").arg(program).arg(screen.size.width()).arg(screen.size.height())
+                                 .arg(QString::fromLatin1(scale)).toStdString());
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+                env.insert(QStringLiteral("DISPLAY"), desktop.display());
+                env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+                const QString out = runDriver(program, env);
+                EXPECT_TRUE(out.contains(QString("screen %1x%2 at %3")
+                                             .arg(screen.size.width())
+                                             .arg(screen.size.height())
+                                             .arg(QString::fromLatin1(scale))))
+                    << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("frames read from the X server"))) << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("\n0 off screen"))) << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("\n0 moved or resized"))) << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("\n0 cut texts"))) << out.toStdString();
+            }
         }
     }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "common/clock.h"
@@ -47,11 +46,6 @@ protected:
         dialogs.expectOpenOne(file);
         form->OpenChromatogramDialog();
         QApplication::processEvents();
-    }
-    // A typed character (the Latin or Cyrillic letter of a command, "\r" for Enter).
-    void key(const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-        QApplication::sendEvent(form.get(), &press);
     }
     // A click (press and release without moving) at column x of the plot.
     void clickAtX(int x) {

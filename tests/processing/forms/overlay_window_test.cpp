@@ -54,7 +54,7 @@ TEST_F(OverlayWindow, OverlayDrawsTheSecondCurveAndMakesItTheOpenChromatogram) {
     EXPECT_FALSE(blueAbove(xOfPoint(st().View, 600)));
     EXPECT_EQ(st().Markup.PeakCount(), 1);  // the open file's own peak
 
-    key(QStringLiteral("\r"));
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_EQ(form->windows().Form4->rowCount(), 1);
 }
 
@@ -67,17 +67,17 @@ TEST_F(OverlayWindow, SubtractionKeepsTheOpenFileAndInversionTurnsTheSignal) {
     EXPECT_EQ(st().Settings.FileName, "h1a.hrm");
     EXPECT_NEAR(st().Chrom.Points[1500], 0, 1);
     EXPECT_NEAR(st().Chrom.Points[600], 6000, 1);
-    key(QStringLiteral("\r"));  // the table and the markup go to the open file only
+    test::typeKeyIn(form.get(), Qt::Key_Return);  // the table and the markup go to the open file only
     EXPECT_EQ(readFileBytes(f2), f2Bytes);
 }
 
 TEST_F(OverlayWindow, InvertAndTheModesWhereNothingActs) {
-    key(QStringLiteral("-"));
+    test::typeTextIn(form.get(), QStringLiteral("-"));
     EXPECT_NEAR(st().Chrom.Points[600], -6000, 1);
     form->N13->trigger();
     EXPECT_NEAR(st().Chrom.Points[600], 6000, 1);
 
-    key(QStringLiteral("k"));  // markup editing: none of the three acts, no dialog opens
+    test::typeTextIn(form.get(), QStringLiteral("k"));  // markup editing: none of the three acts, no dialog opens
     const NumberedArray<int16_t> before = st().Chrom.Points;
     form->SpeedButton14->click();
     form->SpeedButton15->click();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 #include "processing/forms/pictures.h"
 #include "processing/forms/program_windows.h"
 #include "tests/support/chromatogram_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/typing.h"
 
@@ -30,7 +30,7 @@ namespace {
 
 std::string cell(const TForm2* f, int row) { return fromQString(f->Grid->item(row, 1)->text()); }
 
-class MainWindowPassport : public ::testing::Test {
+class MainWindowPassport : public ::testing::Test, public test::ProgramWindows {
 protected:
     void SetUp() override {
         const fs::path install = fs::path(VK7_SOURCE_DIR) / "install";
@@ -38,14 +38,9 @@ protected:
             dir.write(std::string("space/") + name, readFileBytes(install / "space" / name));
         dir.write("space/grad.grd", "#\r\n");  // the empty archive of an installation
         dir.write("vk7.dat", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n21.533\r\n");
-        form = CreateProgramWindows(StartFolder(dir.path()), {dialogs, clock, printer, &shell});
-        form->show();
-        QApplication::processEvents();
+        start();
     }
-    void TearDown() override {
-        form.reset();
-        EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
-    }
+    void TearDown() override { finish(); }
 
     // Two minutes at 25 points per second, with a peak at one minute when asked for.
     fs::path chromatogram(const std::string& name, int detector, const std::string& comment, bool peak = false) {
@@ -55,15 +50,6 @@ protected:
             f.samples.push_back(static_cast<int16_t>(peak ? 200 + 9000 * std::exp(-std::pow((i - 1500) / 60.0, 2)) : 50));
         f.comment = comment;
         return f.write(dir / "data" / name);
-    }
-    void open(const fs::path& file) {
-        dialogs.expectOpenOne(file);
-        form->OpenChromatogramDialog();
-    }
-    void key(int k, const QString& text) {
-        QWidget* target = form->focusWidget() ? form->focusWidget() : form.get();
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QApplication::sendEvent(target, &press);
     }
     TForm2* passport() { return form->windows().Form2; }
     // T typed in the main window, as a user shows the passport.
@@ -81,18 +67,11 @@ protected:
         test::typeTextIn(passport(), text);
         test::typeKeyIn(passport(), Qt::Key_Return);
     }
-
-    test::TempDir dir;
-    ScriptedDialogs dialogs;
-    FixedClock clock{LocalDateTime{2024, 3, 5, 9, 7, 41}};
-    RecordingPrinter printer;
-    RecordingShell shell;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(MainWindowPassport, KeyTShowsThePassportOfTheOpenChromatogramAndAReadRefillsIt) {
-    open(chromatogram("h1a.hrm", 2, "one"));
-    key(Qt::Key_T, "t");
+    openOne(chromatogram("h1a.hrm", 2, "one"));
+    test::typeTextIn(form.get(), QStringLiteral("t"));
     ASSERT_TRUE(passport()->isVisible());
     EXPECT_EQ(cell(passport(), 0), RU("ПИД"));
     EXPECT_EQ(cell(passport(), 14), "one");
@@ -133,7 +112,7 @@ TEST_F(MainWindowPassport, TypedValuesAreAskedForBeforeAnotherReadAndAtClose) {
         const fs::path first = chromatogram("h1a.hrm", 2, "one");
         const std::string before = readFileBytes(first);
         form->show();
-        open(first);
+        openOne(first);
         dialogs.clear();
         showPassportByKey();
         typeIntoCell(5, "77");
@@ -189,7 +168,7 @@ TEST_F(MainWindowPassport, ARefusedValueKeepsTheFileOpenAndTheProgramRunning) {
     const fs::path first = chromatogram("h1a.hrm", 2, "one");
     const fs::path second = chromatogram("h2a.hrm", 3, "two");
     const std::string before = readFileBytes(first);
-    open(first);
+    openOne(first);
     showPassportByKey();
     typeIntoCell(13, "abc");  // R must be a number above 0
     ASSERT_TRUE(test::activate(form.get()));
@@ -218,7 +197,7 @@ TEST_F(MainWindowPassport, ARefusedValueKeepsTheFileOpenAndTheProgramRunning) {
 
 TEST_F(MainWindowPassport, RewrittenCommentReachesTheCommentBoxAndShorteningReadsAgain) {
     const fs::path file = chromatogram("h1a.hrm", 2, "one");
-    open(file);
+    openOne(file);
     form->SpeedButton12Click();
     passport()->Grid->item(14, 1)->setText(QStringLiteral("new comment"));
     passport()->SpeedButton12Click();
@@ -236,13 +215,13 @@ TEST_F(MainWindowPassport, RewrittenCommentReachesTheCommentBoxAndShorteningRead
 
 TEST_F(MainWindowPassport, EscapeInTheMainWindowAsksAboutAChangedPassport) {
     const fs::path file = chromatogram("h1a.hrm", 2, "one");
-    open(file);
+    openOne(file);
     const std::string before = readFileBytes(file);
     form->SpeedButton12Click();
     passport()->Grid->item(1, 1)->setText(QStringLiteral("2:5"));
     form->activateWindow();
     dialogs.expectMessage(Answer::Cancel);
-    key(Qt::Key_Escape, QStringLiteral("\x1b"));
+    test::typeKeyIn(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(passport()->isVisible());
     EXPECT_EQ(dialogs.messageTexts().back(), RU("Сохранить хроматограмму с новым паспортом?"));
     EXPECT_EQ(readFileBytes(file), before);
@@ -269,11 +248,11 @@ TEST_F(MainWindowPassport, PicturesMenuShowsTheViewer) {
 TEST_F(MainWindowPassport, KeyZSavesThePlotAsShownUnderTheNextNumber) {
     dir.write("results/7.gif", "x");
     dir.write("results/fig.gif", "x");
-    key(Qt::Key_Z, "z");  // no chromatogram: nothing
+    test::typeTextIn(form.get(), QStringLiteral("z"));  // no chromatogram: nothing
     EXPECT_FALSE(fs::exists(dir / "results" / "8.gif"));
-    open(chromatogram("h1a.hrm", 2, "one", true));
-    key(Qt::Key_Z, "z");
-    key(Qt::Key_Z, QString::fromUtf8("Я"));  // the Russian layout
+    openOne(chromatogram("h1a.hrm", 2, "one", true));
+    test::typeTextIn(form.get(), QStringLiteral("z"));
+    test::typeTextIn(form.get(), QString::fromUtf8("Я"));  // the Russian layout
     ASSERT_TRUE(fs::exists(dir / "results" / "8.gif"));
     ASSERT_TRUE(fs::exists(dir / "results" / "9.gif"));
     const QImage shown = form->PaintBox1->canvas().image();
@@ -294,7 +273,7 @@ TEST_F(MainWindowPassport, KeyZSavesThePlotAsShownUnderTheNextNumber) {
 }
 
 TEST_F(MainWindowPassport, PeakTableWritesTheFigureAndThePassportText) {
-    open(chromatogram("h1a.hrm", 2, "one", true));
+    openOne(chromatogram("h1a.hrm", 2, "one", true));
     form->SpeedButton19Click();
     EXPECT_EQ(loadGif(dir / "results" / "fig.gif").size(), form->PaintBox1->canvas().image().size());
     const std::vector<std::string> lines = splitLines(readFileBytes(dir / "results" / "pasp.txt"));

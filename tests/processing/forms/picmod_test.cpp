@@ -29,10 +29,10 @@ protected:
 
 TEST_F(MarkupWindow, KDAndAClickDeleteAPeak) {
     ASSERT_EQ(st().Markup.PeakCount(), 3);
-    key(QStringLiteral("k"));
+    test::typeTextIn(form.get(), QStringLiteral("k"));
     EXPECT_EQ(st().ProgramMode, ModeMarkupEdit);
     EXPECT_TRUE(form->Panel10->isVisible());
-    key(QString::fromUtf8("в"));  // D on the Russian layout
+    test::typeTextIn(form.get(), QString::fromUtf8("в"));  // D on the Russian layout
     EXPECT_EQ(form->Label4->text(), QString::fromUtf8("Укажите пик"));
     clickAtPoint(peakNo(2).Start);
     EXPECT_EQ(st().Markup.PeakCount(), 2);
@@ -42,18 +42,18 @@ TEST_F(MarkupWindow, KDAndAClickDeleteAPeak) {
 
 TEST_F(MarkupWindow, ModellingAGroupChangesTheTable) {
     // Build a group of peaks 2 and 3 by hand, then the table.
-    key(QStringLiteral("k"));
-    key(QStringLiteral("g"));
+    test::typeTextIn(form.get(), QStringLiteral("k"));
+    test::typeTextIn(form.get(), QStringLiteral("g"));
     EXPECT_EQ(form->Label4->text(), QString::fromUtf8("Редактирование по группам"));
     // The longer prompt is drawn whole within the panel.
     EXPECT_LE(form->Label4->fontMetrics().horizontalAdvance(form->Label4->text()), form->Label4->width());
     EXPECT_FALSE(form->SpeedButton22->isEnabled());
-    key(QStringLiteral("i"));
+    test::typeTextIn(form.get(), QStringLiteral("i"));
     clickAtPoint(peakNo(2).Apex);
     clickAtPoint(peakNo(3).Apex);
     ASSERT_EQ(peakNo(2).Type, 'B');
     ASSERT_EQ(peakNo(3).Type, 'E');
-    key(QStringLiteral("\r"));
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_EQ(st().ProgramMode, ModePeakTable);
     TForm4* table = form->windows().Form4;
     const std::string areaBefore = table->cellText(2, CellArea);
@@ -92,12 +92,12 @@ TEST_F(MarkupWindow, ModellingAGroupChangesTheTable) {
 }
 
 TEST_F(MarkupWindow, HidingTheWindowWhileModellingRemovesTheCurve) {
-    key(QStringLiteral("k"));
-    key(QStringLiteral("g"));
-    key(QStringLiteral("i"));
+    test::typeTextIn(form.get(), QStringLiteral("k"));
+    test::typeTextIn(form.get(), QStringLiteral("g"));
+    test::typeTextIn(form.get(), QStringLiteral("i"));
     clickAtPoint(peakNo(2).Apex);
     clickAtPoint(peakNo(3).Apex);
-    key(QStringLiteral("\r"));
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     form->SpeedButton27->click();
     clickAtPoint(peakNo(2).Start);
     ASSERT_GT(modelPixels(), 0);

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <cmath>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -46,10 +45,6 @@ protected:
         mouse(QEvent::MouseMove, to);
         mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
-    void key(int k, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        QApplication::sendEvent(form.get(), &press);
-    }
     // What the screen shows of the paint box.
     Colour shown(int x, int y) { return fromQColor(QColor(form->PaintBox1->grab().toImage().pixel(x, y))); }
 
@@ -82,15 +77,15 @@ TEST_F(PlotWindow, ZoomAndScrollButtonsAndKeys) {
     openThreePeaks();
     form->SpeedButton5->click();
     EXPECT_EQ(v().VerticalZoom, 2);
-    key(Qt::Key_Up, {});
+    test::typeKeyIn(form.get(), Qt::Key_Up);
     EXPECT_EQ(v().VerticalZoom, 4);
-    key(Qt::Key_Down, {});
+    test::typeKeyIn(form.get(), Qt::Key_Down);
     EXPECT_EQ(v().VerticalZoom, 2);
-    key(0, QString::fromUtf8("ь"));  // M on the Russian layout
+    test::typeTextIn(form.get(), QString::fromUtf8("ь"));  // M on the Russian layout
     EXPECT_EQ(v().VerticalZoom, 1);
 
     const int end = v().ViewEndSec;  // the samples' duration
-    key(Qt::Key_Right, {});
+    test::typeKeyIn(form.get(), Qt::Key_Right);
     EXPECT_EQ(v().ViewStartSec, 60);
     EXPECT_EQ(v().ViewEndSec, end + 60);
     form->SpeedButton8->click();
@@ -100,13 +95,13 @@ TEST_F(PlotWindow, ZoomAndScrollButtonsAndKeys) {
     form->SpeedButton11->click();
     drag({v().PlotLeft + 100, 100}, {v().PlotLeft + 300, 300});
     EXPECT_TRUE(v().FragmentShown);
-    key(0, QStringLiteral("o"));
+    test::typeTextIn(form.get(), QStringLiteral("o"));
     EXPECT_EQ(v().ViewStartSec, 0);
     EXPECT_EQ(v().ViewEndSec, 600);  // 3000 points of 200 ms
     EXPECT_FALSE(v().FragmentShown);
 
     const bool before = st().Settings.ShowTemperature;
-    key(0, QStringLiteral("U"));
+    test::typeTextIn(form.get(), QStringLiteral("U"));
     EXPECT_NE(st().Settings.ShowTemperature, before);
 }
 
@@ -139,7 +134,7 @@ TEST_F(PlotWindow, ThePressMovesTheRulerAndItsReadouts) {
 TEST_F(PlotWindow, FragmentDragZoomsIntoWholeMinutes) {
     openThreePeaks();
     const int width = v().PlotRight - v().PlotLeft;
-    key(0, QStringLiteral("f"));
+    test::typeTextIn(form.get(), QStringLiteral("f"));
     EXPECT_TRUE(v().FragmentArmed);
     // From 2.3 to 5.3 minutes, a third of the height.
     drag({v().PlotLeft + width * 23 / 100, 100}, {v().PlotLeft + width * 53 / 100, 100 + (v().PlotBottom - v().PlotTop) / 3});
@@ -154,7 +149,7 @@ TEST_F(PlotWindow, FragmentDragZoomsIntoWholeMinutes) {
 TEST_F(PlotWindow, WSelectionSetsTheMarkupParametersAndReadsTheFileAgain) {
     openThreePeaks();
     const int width = v().PlotRight - v().PlotLeft;
-    key(0, QStringLiteral("w"));
+    test::typeTextIn(form.get(), QStringLiteral("w"));
     EXPECT_TRUE(v().WModeArmed);
     // Two minutes wide, two ticks of 10 mV high.
     drag({v().PlotLeft + 50, 200}, {v().PlotLeft + 50 + width / 5, 200 + 2 * v().YTickStep});

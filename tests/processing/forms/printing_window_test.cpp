@@ -100,7 +100,7 @@ TEST_F(PrintingWindow, TheTableWithItsPassport) {
     PointGenerator points(3000, 300);
     for (int i = 0; i < 60; ++i) points.gaussian(40 + 48 * i, 3000, 5);
     open("h2a.hrm", points);
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     TForm4* table = form->windows().Form4;
     ASSERT_TRUE(table->isVisible());
     ASSERT_EQ(table->rowCount(), 60);

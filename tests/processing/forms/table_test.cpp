@@ -70,7 +70,7 @@ TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
     ASSERT_EQ(st().Markup.PeakCount(), 3);
     EXPECT_FALSE(table->isVisible());
 
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_EQ(st().ProgramMode, ModePeakTable);
     ASSERT_TRUE(table->isVisible());
     EXPECT_EQ(table->windowTitle(), toQString(RU("Таблица пиков")));
@@ -117,7 +117,7 @@ TEST_F(PeakTableWindow, EnterShowsTheTableOfTheOpenChromatogram) {
 
     // Enter again only shows the window; "?" shows page 51.
     table->hide();
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_TRUE(table->isVisible());
     table->SpeedButton20->click();
     EXPECT_EQ(st().HelpPage, 51);
@@ -137,7 +137,7 @@ TEST_F(PeakTableWindow, LargeNumbersShowEveryDigit) {
     f.samples = PointGenerator(1000, 300).gaussian(200, 4000, 8).gaussian(500, 30000, 30).samples(4);
     f.lastWord = 160;
     openOne(f.write(dir.path() / "DATA" / "h7a.hrm"));
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_TRUE(table->isVisible());
     ASSERT_GE(table->rowCount(), 2);
     bool exponent = false;
@@ -158,7 +158,7 @@ TEST_F(PeakTableWindow, LargeNumbersShowEveryDigit) {
 // 99999999 % or a width of 1234567 s takes more room than a sample of its column suggests.
 TEST_F(PeakTableWindow, TheWidestTextsOfEveryNumberColumnShowWhole) {
     openOne(chromatogram("h1a.hrm", threePeaks(), "first"));
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_TRUE(table->isVisible());
     const struct {
         int cell, valueWidth, fieldWidth, decimals;
@@ -181,7 +181,7 @@ TEST_F(PeakTableWindow, TheWidestTextsOfEveryNumberColumnShowWhole) {
 
 TEST_F(PeakTableWindow, NoPeaksGivesTheMessageOnly) {
     openOne(chromatogram("h5a.hrm", PointGenerator(1000, 300), ""));
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_EQ(dialogs.messageTexts().back(), RU("Нет отмеченных пиков."));
     EXPECT_FALSE(table->isVisible());
     EXPECT_EQ(st().ProgramMode, ModeShown);
@@ -190,7 +190,7 @@ TEST_F(PeakTableWindow, NoPeaksGivesTheMessageOnly) {
 TEST_F(PeakTableWindow, ClippedPeaksAreCompletedWhenTheUserSaysOk) {
     openOne(chromatogram("h6a.hrm", PointGenerator(1000, 300).gaussian(300, 60000, 12), ""));
     dialogs.expectMessage(Answer::Ok);
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     const auto& shown = dialogs.shown().back();
     EXPECT_EQ(shown.message.text, RU("Достраивать зашкаленные пики ?"));
     EXPECT_EQ(shown.message.buttons, MessageButtons::OkCancel);
@@ -200,7 +200,7 @@ TEST_F(PeakTableWindow, ClippedPeaksAreCompletedWhenTheUserSaysOk) {
 
 TEST_F(PeakTableWindow, TheSubstancePickerNamesThePeakOfTheCurrentRow) {
     openOne(dir.path() / "DATA" / "h1a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_FALSE(table->ComboBox1->isVisible());
     table->SpeedButton3->click();
     ASSERT_TRUE(table->ComboBox1->isVisible());
@@ -218,7 +218,7 @@ TEST_F(PeakTableWindow, TheSubstancePickerNamesThePeakOfTheCurrentRow) {
 
 TEST_F(PeakTableWindow, TheStandardButtonAppendsTheRowsWithAnEmptyStatus) {
     openOne(dir.path() / "DATA" / "h1a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     table->Grid->item(0, CellStatus)->setText(QString());
     table->Grid->item(0, CellConc)->setText(QStringLiteral("2.5"));
     table->SpeedButton2->click();
@@ -240,15 +240,15 @@ TEST_F(PeakTableWindow, ThreeFilesEndInTheSummary) {
     form->OpenSeveralChromatograms();
     ASSERT_TRUE(st().ListMode);
 
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_FALSE(table->isVisible());
     EXPECT_EQ(st().ListIndex, 1);
     EXPECT_EQ(st().Settings.FileName, "h2a.hrm");
     EXPECT_EQ(st().ProgramMode, ModeShown);
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     EXPECT_FALSE(table->isVisible());
     EXPECT_EQ(st().Settings.FileName, "h3a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
 
     ASSERT_TRUE(table->isVisible());
     EXPECT_EQ(table->windowTitle(), toQString(RU("Суммарная таблица h1a.hrm h2a.hrm h3a.hrm ")));
@@ -279,9 +279,9 @@ TEST_F(PeakTableWindow, AveragedTableThenNormalisedThenRecalculated) {
                                                    .gaussian(800, 3000, 8), "third");
     dialogs.expectOpenSeveral({a, b, c});
     form->OpenSeveralChromatograms();
-    pressEnter();
-    pressEnter();
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
+    test::typeKeyIn(form.get(), Qt::Key_Return);
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_TRUE(table->SpeedButton10->isEnabled());
     const auto summary = readLines(dir.path() / "results" / "tabsum.txt");
     ASSERT_EQ(summary.size(), 13u);
@@ -366,7 +366,7 @@ TEST_F(PeakTableWindow, AveragedTableThenNormalisedThenRecalculated) {
 // standard stay on, and a value of 100000 or more keeps the exponent form.
 TEST_F(PeakTableWindow, RecalculationChangesOnlyTheConcentrationColumn) {
     openOne(dir.path() / "DATA" / "h1a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_TRUE(table->isVisible());
     ASSERT_EQ(table->rowCount(), 3);
     auto grid = [this] {
@@ -434,8 +434,8 @@ TEST_F(PeakTableWindow, RefusedAveragingKeepsTheSummaryGrid) {
     const fs::path b = chromatogram("h2a.hrm", PointGenerator(1000, 300).gaussian(200, 4000, 8), "second");
     dialogs.expectOpenSeveral({a, b});
     form->OpenSeveralChromatograms();
-    pressEnter();
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 4);
     const std::string tabl = readFileBytes(dir.path() / "results" / "tabl.txt");
     dialogs.expectMessage(Answer::Ok);
@@ -475,7 +475,7 @@ TEST_F(PeakTableWindow, HtmlButtonWritesAndOpensTheProtocol) {
     EXPECT_EQ(dialogs.messageTexts().back(), RU("Нет файла \\results\\prot.htm"));
 
     openOne(dir.path() / "DATA" / "h1a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_TRUE(table->isVisible());
     table->SpeedButton6->click();
     const fs::path page = dir.path() / "results" / "prot.htm";

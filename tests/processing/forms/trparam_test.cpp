@@ -67,13 +67,13 @@ TEST_F(ParametersWindow, LeavingAfterAChangeReadsTheChromatogramAgain) {
 }
 
 TEST_F(ParametersWindow, StoredMarkupKeepsTheAveragingOfItsPointNumbers) {
-    key(QStringLiteral("k"));
+    test::typeTextIn(form.get(), QStringLiteral("k"));
     ASSERT_EQ(st().ProgramMode, ModeMarkupEdit);
     click(0);
     type(0, "400");
     params->FormDeactivate();  // nothing is read again outside mode 1
     EXPECT_EQ(st().Chrom.SamplesPerPoint, 5);
-    key(QStringLiteral("\r"));
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     const std::vector<int16_t> words = readWords(file);
     EXPECT_EQ(words.back(), 200);
 }

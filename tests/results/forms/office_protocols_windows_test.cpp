@@ -73,7 +73,7 @@ TEST_F(OfficeProtocolWindows, WordAndExcelFromThePeakTable) {
     dialogs.clear();
 
     openOne(dir.path() / "DATA" / "h1a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);
 
     // The operator typed while the settings window is open reaches the protocol.
@@ -196,7 +196,7 @@ TEST_F(OfficeProtocolWindows, ADesktopThatCannotOpenAWrittenFileGetsItNamed) {
     installBlank("doc", "povx.xlsx");
     dir.write("space/komp.dat", RU("Воздух рабочей зоны\r\n-------------\r\n") + padRight(RU("бензол"), 24) + "     0.001\r\n");
     openOne(dir.path() / "DATA" / "h1a.hrm");
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);
     shell.result = false;
     TForm11* check = form->windows().Form11;

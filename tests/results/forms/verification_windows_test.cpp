@@ -51,7 +51,7 @@ TEST_F(VerificationWindows, XOverThePeaksOfOneChromatogram) {
     x->hide();
     dialogs.clear();
 
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_EQ(table->rowCount(), 3);
     form->N10->trigger();
     QApplication::processEvents();
@@ -126,9 +126,9 @@ TEST_F(VerificationWindows, YOverTheSummaryOfThreeChromatograms) {
     const fs::path c = chromatogram("h14a.hrm", onePeak(3900, 199), "c");
     dialogs.expectOpenSeveral({a, b, c});
     form->OpenSeveralChromatograms();
-    pressEnter();
-    pressEnter();
-    pressEnter();
+    test::typeKeyIn(form.get(), Qt::Key_Return);
+    test::typeKeyIn(form.get(), Qt::Key_Return);
+    test::typeKeyIn(form.get(), Qt::Key_Return);
     ASSERT_TRUE(table->content().SummaryShown);
     ASSERT_EQ(table->rowCount(), 3);
 

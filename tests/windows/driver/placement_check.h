@@ -10,7 +10,9 @@
 // for each window.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "common/paths.h"
 #include "platform/qt/desktop_rules.h"
@@ -34,6 +37,7 @@
 namespace vk7::test {
 
 inline int failures = 0;
+inline int changedCount = 0;
 inline int cutCount = 0;
 inline QString pictures;
 
@@ -74,11 +78,12 @@ struct XPlace {
 
 inline QString text(const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
-// Window `id` as the X server has it, or nothing while the window is not mapped or not framed
-// (no frame extents, or the zeros a window manager leaves on a window it let go). Frame
-// extents are left, right, top, bottom.
-inline std::optional<XPlace> placeFromX(WId id) {
-    const QString wid = QStringLiteral("0x") + QString::number(id, 16);
+// Window `w` as the X server has it, in the logical pixels of Qt's geometry (the X server's
+// device pixels converted as the placement converts them), or nothing while the window is not
+// mapped or not framed (no frame extents, or the zeros a window manager leaves on a window it
+// let go). Frame extents are left, right, top, bottom.
+inline std::optional<XPlace> placeFromX(QWidget* w) {
+    const QString wid = QStringLiteral("0x") + QString::number(w->winId(), 16);
     const QString info = xTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), wid});
     if (!info.contains(QLatin1String("Map State: IsViewable"))) return std::nullopt;
     auto field = [&](const char* label) -> std::optional<int> {
@@ -95,8 +100,8 @@ inline std::optional<XPlace> placeFromX(WId id) {
     const int left = extents.captured(1).toInt(), right = extents.captured(2).toInt();
     const int top = extents.captured(3).toInt(), bottom = extents.captured(4).toInt();
     if (left == 0 && right == 0 && top == 0 && bottom == 0) return std::nullopt;
-    const QRect client(*x, *y, *width, *height);
-    return XPlace{client, client.marginsAdded(QMargins(left, top, right, bottom))};
+    const QRect client = logicalFromDevice(QRect(*x, *y, *width, *height), *w->windowHandle());
+    return XPlace{client, client.marginsAdded(logicalFromDevice(QMargins(left, top, right, bottom), *w->windowHandle()))};
 }
 
 // Ends a driver's run: a window did not come to a state the driver waits for.
@@ -114,8 +119,12 @@ inline QRect settledFrame(QWidget* w, const QString& name) {
     const auto settled = waitUntil(
         [&] {
             if (windowPlacementPending(*w)) return false;
-            x = placeFromX(w->winId());
-            return x && x->client == w->geometry();
+            x = placeFromX(w);
+            // Qt's window, which follows the window manager's answers (the widget keeps its
+            // least size where the window manager gives a logical pixel less at 150 %), with
+            // the frame that Qt reads from the window tree: while the window manager reframes
+            // a window Qt may still count a frame it had a moment before.
+            return x && x->client == w->windowHandle()->geometry() && x->frame == w->windowHandle()->frameGeometry();
         },
         name.toStdString() + " framed by the window manager, placed by the program and where Qt has it");
     if (!settled)
@@ -124,18 +133,45 @@ inline QRect settledFrame(QWidget* w, const QString& name) {
                          .arg(windowPlacementPending(*w) ? QStringLiteral("still waiting") : QStringLiteral("done"),
                               x ? QStringLiteral("client ") + text(x->client) + QStringLiteral(", frame ") + text(x->frame)
                                 : QStringLiteral("not framed"),
-                              QStringLiteral("client ") + text(w->geometry()))
+                              QStringLiteral("client ") + text(w->windowHandle()->geometry()))
                          .toStdString()};
     return x->frame;
 }
 
-inline void check(const QWidget* main, QWidget* w, const char* program, const char* how) {
+// Checks `w`, shown a moment ago: whole on the screen with its frame; at the size it was shown
+// at (`shownAt`, where given) when that fits on the screen, since placing a window only moves
+// it in or shrinks what lies outside; with `inCorner`, moved in from beyond the bottom right
+// corner only as far as its frame needs, which leaves the frame at that corner (or as far
+// from it as the borders of 8 pixels that the placement counts for a window not framed yet).
+// At a fractional pixel ratio the window manager keeps a window's device size a multiple of
+// the increment Qt announces (2 device pixels at 150 %), which may take a logical pixel off.
+// No text cut, and on X11 the title as given.
+inline void check(const QWidget* main, QWidget* w, const char* program, const char* how, const QSize& shownAt = {},
+                  bool inCorner = false) {
     const QRect available = w->screen()->availableGeometry();
     const QString name = QString::fromLatin1(program) + "-" + w->objectName() + "-" + how;
     const QRect frame = settledFrame(w, name);
     if (!available.contains(frame)) {
         ++failures;
         std::printf("OFF SCREEN %s: frame %s, screen %s\n", qPrintable(name), qPrintable(text(frame)),
+                    qPrintable(text(available)));
+    }
+    const QRect client = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QSize fits = available.size().shrunkBy(margins);
+    const qreal ratio = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    if (shownAt.isValid() && shownAt.width() <= fits.width() && shownAt.height() <= fits.height() &&
+        (std::abs(w->width() - shownAt.width()) > rounding || std::abs(w->height() - shownAt.height()) > rounding)) {
+        ++changedCount;
+        std::printf("RESIZED %s: shown at %dx%d, now %dx%d\n", qPrintable(name), shownAt.width(), shownAt.height(),
+                    w->width(), w->height());
+    }
+    const QPoint fromCorner = available.bottomRight() - frame.bottomRight();
+    if (inCorner && (fromCorner.x() < 0 || fromCorner.x() > 8 || fromCorner.y() < 0 || fromCorner.y() > 8)) {
+        ++changedCount;
+        std::printf("NOT IN THE CORNER %s: frame %s, screen %s\n", qPrintable(name), qPrintable(text(frame)),
                     qPrintable(text(available)));
     }
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // laid out as it will be drawn
@@ -173,12 +209,12 @@ inline void check(const QWidget* main, QWidget* w, const char* program, const ch
 // Shows `w` where it opens by itself, then moved off the bottom right corner.
 inline void showEverywhere(QWidget* main, QWidget* w, const char* program) {
     w->show();
-    check(main, w, program, "own");
+    check(main, w, program, "own", w->size());
     w->hide();
     const QRect available = w->screen()->availableGeometry();
     w->move(available.right() - 40, available.bottom() - 40);
     w->show();
-    check(main, w, program, "corner");
+    check(main, w, program, "corner", w->size(), true);
     w->hide();
 }
 
@@ -193,7 +229,10 @@ inline int runPlacementDriver(int argc, char** argv, const std::function<void(co
     installDesktopRules(app, programTitle);
     if (argc > 1) pictures = QString::fromLocal8Bit(argv[1]);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    std::printf("screen %dx%d\n", screen.width(), screen.height());
+    // The screen in device pixels, and the pixel ratio that makes Qt's logical pixels of them.
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    std::printf("screen %dx%d at %s\n", qRound(screen.width() * ratio), qRound(screen.height() * ratio),
+                qPrintable(QString::number(ratio)));
     if (onX11()) std::printf("frames read from the X server\n");
     TempDir dir;
     std::filesystem::copy(std::filesystem::path(VK7_SOURCE_DIR) / "install", dir.path(),
@@ -204,8 +243,8 @@ inline int runPlacementDriver(int argc, char** argv, const std::function<void(co
         std::printf("GAVE UP: %s\n", g.message.c_str());
         return 1;
     }
-    std::printf("%d off screen\n%d cut texts\n", failures, cutCount);
-    return failures == 0 && cutCount == 0 ? 0 : 1;
+    std::printf("%d off screen\n%d moved or resized\n%d cut texts\n", failures, changedCount, cutCount);
+    return failures == 0 && changedCount == 0 && cutCount == 0 ? 0 : 1;
 }
 
 }  // namespace vk7::test

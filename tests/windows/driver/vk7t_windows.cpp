@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -25,6 +24,7 @@
 #include "results/forms/base7.h"
 #include "tests/support/chromatogram_fixture.h"
 #include "tests/support/point_generator.h"
+#include "tests/support/typing.h"
 #include "tests/windows/driver/placement_check.h"
 
 using namespace vk7;
@@ -69,12 +69,6 @@ std::vector<fs::path> labData(const StartFolder& start) {
     return files;
 }
 
-void pressEnter(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(w, &press);
-    QApplication::processEvents();
-}
-
 void processingProgram(const StartFolder& start) {
     ScriptedDialogs dialogs;
     FixedClock clock{LocalDateTime{2026, 3, 5, 14, 7, 0}};
@@ -82,8 +76,9 @@ void processingProgram(const StartFolder& start) {
     std::unique_ptr<TForm1> main = CreateProgramWindows(start, {dialogs, clock, printer});
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     main->show();
+    const QSize shownAt = main->size();
     QApplication::processEvents();
-    check(nullptr, main.get(), "vk7t", "own");
+    check(nullptr, main.get(), "vk7t", "own", shownAt);
     // The user drags the main window into the corner, partly off the screen: the windows that
     // open beside it must still open whole.
     main->move(available.right() - 200, available.bottom() - 150);
@@ -104,10 +99,10 @@ void processingProgram(const StartFolder& start) {
     main->OpenChromatogramDialog();
     QApplication::processEvents();
     check(nullptr, main.get(), "vk7t", "data");
-    pressEnter(main.get());
+    typeKeyIn(main.get(), Qt::Key_Return);
     for (QWidget* w : tools) {
         w->show();
-        check(main.get(), w, "vk7t", "data");
+        check(main.get(), w, "vk7t", "data", w->size());
         if (auto* archive = dynamic_cast<TForm6*>(w)) {
             archive->Grid3Click(0);
             check(main.get(), w, "vk7t", "data-table");
