@@ -88,7 +88,7 @@ protected:
     void startWithPeakTable() {
         start();
         openOne(dir.path() / "DATA" / "h1a.hrm");
-        pressEnter();
+        test::typeKeyIn(form.get(), Qt::Key_Return);
         ASSERT_TRUE(table->isVisible());
         ASSERT_GT(table->Grid->rowCount(), 1);
     }
@@ -108,8 +108,8 @@ TEST_F(DesktopLookTest, OnADarkSchemeEveryGridCellReads) {
 
     dialogs.expectOpenSeveral({dir.path() / "DATA" / "h1a.hrm", dir.path() / "DATA" / "h2a.hrm"});
     form->OpenSeveralChromatograms();
-    pressEnter();  // the second file
-    pressEnter();  // the summary of both
+    test::typeKeyIn(form.get(), Qt::Key_Return);  // the second file
+    test::typeKeyIn(form.get(), Qt::Key_Return);  // the summary of both
     ASSERT_TRUE(table->isVisible());
     EXPECT_GT(expectReadableCells(table->Grid, "several files"), 40);
 

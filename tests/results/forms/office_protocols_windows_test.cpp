@@ -146,7 +146,7 @@ TEST_F(OfficeProtocolWindows, TypedPassportValuesAreAskedForBeforeAProtocol) {
             SCOPED_TRACE(std::string(word ? "Word" : "Excel") + (answer == Answer::Ok ? ", OK" : ", Cancel"));
             dir.write("DATA/h1a.hrm", installed);
             openOne(file);
-            pressEnter();
+            test::typeKeyIn(form.get(), Qt::Key_Return);
             ASSERT_TRUE(table->isVisible());
             const std::string before = readFileBytes(file);
             // T in the main window, 77 typed into row 5 of the passport.
