@@ -28,6 +28,7 @@
 #include "platform/scripted_dialogs.h"
 #include "tests/acquisition/forms/alsa_test_config.h"
 #include "tests/acquisition/forms/counting_input.h"
+#include "tests/support/typing.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -75,14 +76,6 @@ private:
     std::optional<std::string> oldPath_;
 };
 
-void pressKey(QWidget* window, int key) {
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
-
 // Runs the event loop for `ms` milliseconds, for what must not happen meanwhile.
 void runEventsFor(int ms) {
     QElapsedTimer timer;
@@ -105,8 +98,8 @@ TEST(LostCaptureDevice, BothRecordingsEndAtOnceAndTheWindowShowsNothingIsRecorde
     // A block, then F10 and F11, then the device goes on until it is lost.
     alsa.feed(1);
     ASSERT_TRUE(test::waitUntil([&] { return input.blocks() == 1; }, "the first block"));
-    pressKey(&form, Qt::Key_F10);
-    pressKey(&form, Qt::Key_F11);
+    test::typeKeyIn(&form, Qt::Key_F10);
+    test::typeKeyIn(&form, Qt::Key_F11);
     ASSERT_TRUE(form.engine().isRecording(1) && form.engine().isRecording(2));
     alsa.feed(12);
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs.shown().empty(); }, "the box on the lost device"));
@@ -145,7 +138,7 @@ TEST(LostCaptureDevice, BothRecordingsEndAtOnceAndTheWindowShowsNothingIsRecorde
     EXPECT_EQ(dialogs.shown().size(), 1u);
     // F10 now records nothing and says so.
     dialogs.expectMessage(Answer::Ok);
-    pressKey(&form, Qt::Key_F10);
+    test::typeKeyIn(&form, Qt::Key_F10);
     EXPECT_FALSE(form.engine().isRecording(1));
     EXPECT_EQ(dialogs.messageTexts().back(), RU("Прием сигналов прекращен: запись не начата."));
     EXPECT_FALSE(form.Shape1->isVisible());

@@ -24,23 +24,12 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/simulated_box.h"
 #include "platform/sound_thread.h"
+#include "tests/support/typing.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
 namespace vk7 {
 namespace {
-
-// A key typed while the window of `target` is active: like the window system, the
-// application delivers it to the control that has the focus there (the window itself when
-// none has).
-void pressKey(QWidget* target, int key) {
-    QWidget* window = target->window();
-    target = window->focusWidget() ? window->focusWidget() : window;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
 
 std::string text(const QLabel* l) { return fromQString(l->text()); }
 
@@ -163,7 +152,7 @@ TEST_F(MainWindowTest, DiagnosticsAppearWithF12WhereverTheFocusIs) {
     box.run(2.0);
     const std::vector<QLabel*> labels{form->Label9, form->Label14, form->Label10, form->Label15, form->Label6, form->Label8};
     for (QLabel* l : labels) EXPECT_FALSE(l->isVisible());
-    pressKey(form.get(), Qt::Key_F12);
+    test::typeKeyIn(form.get(), Qt::Key_F12);
     for (QLabel* l : labels) EXPECT_TRUE(l->isVisible());
     EXPECT_NEAR(parseLenient(text(form->Label6)), 4.0, 0.05);
     EXPECT_EQ(text(form->Label6).substr(text(form->Label6).size() - 4), RU(" кГц"));
@@ -171,7 +160,7 @@ TEST_F(MainWindowTest, DiagnosticsAppearWithF12WhereverTheFocusIs) {
     EXPECT_FALSE(text(form->Label14).empty());
     // From a control inside the window, once per press.
     form->StGr1->setFocus();
-    pressKey(form->StGr1, Qt::Key_F12);
+    test::typeKeyIn(form->StGr1, Qt::Key_F12);
     for (QLabel* l : labels) EXPECT_FALSE(l->isVisible());
 }
 
@@ -179,7 +168,7 @@ TEST_F(MainWindowTest, RecordTimeEditor) {
     open();
     struct Case {
         const char* typed;
-        int key;
+        Qt::Key key;
         uint16_t seconds;
     } cases[] = {{"2.5", Qt::Key_Return, 150}, {"1", Qt::Key_Enter, 120}, {"text", Qt::Key_Return, 120},
                  {"45", Qt::Key_Escape, 120}, {"1100", Qt::Key_Return, 65535}};
@@ -188,7 +177,7 @@ TEST_F(MainWindowTest, RecordTimeEditor) {
         ASSERT_TRUE(form->Edit4->isVisible());
         EXPECT_FALSE(form->SpeedButton13->isVisible());
         form->Edit4->setText(QString::fromLatin1(c.typed));
-        pressKey(form->Edit4, c.key);
+        test::typeKeyIn(form.get(), c.key);
         EXPECT_FALSE(form->Edit4->isVisible());
         EXPECT_TRUE(form->SpeedButton13->isVisible());
         EXPECT_EQ(form->engine().state().settings.recordTimeSec[0], c.seconds) << c.typed;
@@ -196,12 +185,12 @@ TEST_F(MainWindowTest, RecordTimeEditor) {
     }
     form->SpeedButton13->click();
     EXPECT_EQ(fromQString(form->Edit4->text()), "1092.25");
-    pressKey(form->Edit4, Qt::Key_Escape);
+    test::typeKeyIn(form->Edit4, Qt::Key_Escape);
 
     form->SpeedButton14->click();
     EXPECT_EQ(fromQString(form->Edit5->text()), " 30.00");
     form->Edit5->setText("3");
-    pressKey(form->Edit5, Qt::Key_Return);
+    test::typeKeyIn(form->Edit5, Qt::Key_Return);
     EXPECT_EQ(form3->ChannelViewEndSec(), 180);
     ASSERT_TRUE(form->close());
     EXPECT_EQ(splitLines(readFileBytes(dir / "vk7.dat"))[5], "180");
@@ -214,7 +203,7 @@ TEST_F(MainWindowTest, AboutPanelIsShownAtStartAndGoesOnEsc) {
     EXPECT_TRUE(form->Panel1->isVisible());
     EXPECT_EQ(fromQString(form->Label19->text()), RU("Версия 7.4"));
     QApplication::processEvents();
-    pressKey(form->StGr1, Qt::Key_Escape);
+    test::typeKeyIn(form->StGr1, Qt::Key_Escape);
     EXPECT_FALSE(form->Panel1->isVisible());
     EXPECT_EQ(fromQString(form->GroupBox1->title()), RU("Канал А"));  // the pair AB, labelled by the switch
     EXPECT_EQ(form->StGr1->columnWidth(0), 170);
@@ -233,7 +222,7 @@ TEST_F(MainWindowTest, WithoutASoundCardTheMessageComesOverTheWindowAndTheProgra
     EXPECT_EQ(dialogs.shown()[0].message.caption, RU("нет звуковой платы"));
     EXPECT_EQ(dialogs.shown()[0].message.text, RU("Нет звуковой платы"));
     EXPECT_TRUE(form->isVisible());
-    pressKey(form.get(), Qt::Key_F12);
+    test::typeKeyIn(form.get(), Qt::Key_F12);
     EXPECT_TRUE(form->Label9->isVisible());
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(fs::exists(dir / "vk7.dat"));
@@ -297,7 +286,7 @@ TEST_F(CalibrationWindowTest, TheCycleMakesTheShownVoltageMatchTheBoxAndIsSavedA
     box.setDetector(0, DetectorScript{0.1, {}});
     box.setDetector(1, DetectorScript{0.05, {}});
     open();
-    pressKey(form.get(), Qt::Key_Escape);
+    test::typeKeyIn(form.get(), Qt::Key_Escape);
     box.run(1.0);
     // The installed line does not fit this box: 0.1 V reads wrong.
     EXPECT_GT(std::abs(parseLenient(text(form->Label1)) - 118.0), 20.0);
@@ -358,7 +347,7 @@ TEST_F(CalibrationWindowTest, AnInvalidReferenceKeepsTheSetupAndEscInTheEditorLe
     EXPECT_FALSE(form->SpeedButton20->isEnabled());
     box.run(1.0);
     EXPECT_EQ(box.connection(), BoxConnection::ReferenceVoltage);
-    pressKey(form->Edit3, Qt::Key_Escape);
+    test::typeKeyIn(form->Edit3, Qt::Key_Escape);
     EXPECT_FALSE(form->Panel3->isVisible());
     EXPECT_EQ(form->engine().state().calibrationState, 0);
     box.run(1.0);
@@ -431,8 +420,8 @@ TEST_F(AlsaWindowTest, AMonoDeviceAt48000HzShowsTheFedCarrierAndSaysHowItWasOpen
     TForm1 form(StartFolder(dir.path()), input, dialogs, clock, [](int) {});
     form.show();
     ASSERT_TRUE(test::waitUntil([&] { return input.blocks() == 8; }, "8 blocks shown"));
-    pressKey(&form, Qt::Key_Escape);
-    pressKey(&form, Qt::Key_F12);
+    test::typeKeyIn(&form, Qt::Key_Escape);
+    test::typeKeyIn(&form, Qt::Key_F12);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_NEAR(parseLenient(text(form.Label1)), 393.3, 12.0);
     EXPECT_NEAR(parseLenient(text(form.Label9)), 10000, 300);

@@ -16,6 +16,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/scripted_dialogs.h"
 #include "chromfile/forms/pasp.h"
+#include "tests/support/typing.h"
 #include "tests/support/chromatogram_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,11 +27,6 @@ const fs::path kInstall = fs::path(VK7_SOURCE_DIR) / "install";
 
 std::string text(const QTableWidget* g, int r, int c) { return fromQString(g->item(r, c)->text()); }
 void type(QTableWidget* g, int r, const std::string& cp1251) { g->item(r, 1)->setText(toQString(cp1251)); }
-
-void pressKey(QWidget* w, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
 
 class PassportWindow : public ::testing::Test {
 protected:
@@ -271,11 +267,11 @@ TEST_F(PassportWindow, EscapeHidesThePickerFirstThenTheWindow) {
     form->show();
     form->GridClick(2, 1);
     ASSERT_TRUE(form->ComboBox1->isVisible());
-    pressKey(form->ComboBox1, Qt::Key_Escape);
+    test::typeKeyIn(form->ComboBox1, Qt::Key_Escape);
     EXPECT_FALSE(form->ComboBox1->isVisible());
     EXPECT_TRUE(form->isVisible());
     dialogs.expectMessage(Answer::Cancel);
-    pressKey(form->Grid, Qt::Key_Escape);  // the grid passes it on to the window
+    test::typeKeyIn(form->Grid, Qt::Key_Escape);  // the grid passes it on to the window
     EXPECT_FALSE(form->isVisible());
 }
 
