@@ -99,8 +99,7 @@ TServiceThread::TServiceThread(std::shared_ptr<SoundOutput> output, const Output
     : shared_(std::make_shared<Shared>()) {
     shared_->output = std::move(output);
     shared_->parameters = parameters;
-    started_ = thread_.start([s = shared_] { Execute(*s); }, &startError_);
-    if (!started_) shared_->output->close();
+    if (!thread_.start([s = shared_] { Execute(*s); }, &startError_)) shared_->output->close();
 }
 
 TServiceThread::~TServiceThread() { terminate(); }
@@ -128,7 +127,7 @@ bool TServiceThread::waitUntilCommandPlayed(int maxMs) {
     const auto cap = SteadyClock::now() + std::chrono::milliseconds(maxMs);
     std::unique_lock lock(s.mutex);
     for (;;) {
-        if (!started_ || s.failed || commandPlayed()) return true;
+        if (!thread_.running() || s.failed || commandPlayed()) return true;
         const auto due = SteadyClock::time_point(std::chrono::nanoseconds(s.playDeadline.load())) +
                          std::chrono::milliseconds(kPlayGraceMs);
         const auto until = std::min(cap, due);
