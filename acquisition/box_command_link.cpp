@@ -80,8 +80,8 @@ struct TServiceThread::Shared {
     // (steady-clock nanoseconds): set on the send, moved when its burst has been written.
     std::atomic<int64_t> playDeadline{0};
 
-    // Guards `failure`; the end request, a command played, a new play deadline and the
-    // output's failure are signalled on cv.
+    // Guards `failure`, and `sent` with `playDeadline` where they change; the end request, a
+    // command played, a new play deadline and the output's failure are signalled on cv.
     mutable std::mutex mutex;
     std::condition_variable cv;
     std::string failure;
@@ -99,15 +99,18 @@ TServiceThread::TServiceThread(std::shared_ptr<SoundOutput> output, const Output
     : shared_(std::make_shared<Shared>()) {
     shared_->output = std::move(output);
     shared_->parameters = parameters;
-    started_ = thread_.start([s = shared_] { Execute(*s); }, &startError_);
-    if (!started_) shared_->output->close();
+    if (!thread_.start([s = shared_] { Execute(*s); }, &startError_)) shared_->output->close();
 }
 
 TServiceThread::~TServiceThread() { terminate(); }
 
 void TServiceThread::send(uint8_t command) {
-    shared_->playDeadline.store(steadyNs(SteadyClock::now() + shared_->takeTime()));
-    shared_->pending.store((int64_t(++shared_->sent) << 8) | command);
+    Shared& s = *shared_;
+    // The new deadline and the command's number change together: the worker, which moves
+    // the deadline of the burst it has just written, must not move it for a later command.
+    std::lock_guard lock(s.mutex);
+    s.playDeadline.store(steadyNs(SteadyClock::now() + s.takeTime()));
+    s.pending.store((int64_t(++s.sent) << 8) | command);
 }
 bool TServiceThread::commandPlayed() const { return shared_->played.load() == shared_->sent.load(); }
 bool TServiceThread::outputFailed() const { return shared_->failed.load(); }
@@ -124,7 +127,7 @@ bool TServiceThread::waitUntilCommandPlayed(int maxMs) {
     const auto cap = SteadyClock::now() + std::chrono::milliseconds(maxMs);
     std::unique_lock lock(s.mutex);
     for (;;) {
-        if (!started_ || s.failed || commandPlayed()) return true;
+        if (!thread_.running() || s.failed || commandPlayed()) return true;
         const auto due = SteadyClock::time_point(std::chrono::nanoseconds(s.playDeadline.load())) +
                          std::chrono::milliseconds(kPlayGraceMs);
         const auto until = std::min(cap, due);
@@ -212,9 +215,13 @@ void TServiceThread::Execute(Shared& s) {
             continue;
         }
         if (burstInBuffer) {
-            // When the device, by what it still holds, will have played the burst.
-            s.playDeadline = steadyNs(SteadyClock::now() + playTime(std::max<int64_t>(0, burstEnd - played), p.rate));
-            s.notify();
+            // When the device, by what it still holds, will have played the burst; unless a
+            // command has been sent since, whose deadline (the time it is taken in) stands.
+            const int64_t deadline =
+                steadyNs(SteadyClock::now() + playTime(std::max<int64_t>(0, burstEnd - played), p.rate));
+            std::lock_guard lock(s.mutex);
+            if (s.sent.load() == burstNumber) s.playDeadline = deadline;
+            s.cv.notify_all();
         }
         // The worker waits for the burst to play: the device holds the rest of the burst's
         // buffer after it, so nothing runs dry meanwhile. A device that stalls is asked

@@ -49,8 +49,9 @@ public:
     TServiceThread(const TServiceThread&) = delete;
     TServiceThread& operator=(const TServiceThread&) = delete;
 
-    // Whether the thread started; startError() says why not.
-    bool running() const { return started_; }
+    // Whether the worker runs: false when its thread could not start (startError() says why)
+    // and once terminate() has ended it or left it behind.
+    bool running() const { return thread_.running(); }
     const std::string& startError() const { return startError_; }
 
     void send(uint8_t command);
@@ -86,7 +87,6 @@ private:
 
     std::shared_ptr<Shared> shared_;
     SoundThread thread_;
-    bool started_ = false;
     bool abandoned_ = false;
     std::string startError_;
 };

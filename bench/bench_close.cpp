@@ -10,47 +10,28 @@
 // 1 when the recording running at the close ended as a .hrm file.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "acquisition/forms/helper.h"
-#include "acquisition/forms/vk7u1.h"
-#include "acquisition/forms/vk7v1.h"
-#include "acquisition/forms/vk7v2.h"
-#include "common/clock.h"
-#include "common/files.h"
+#include "bench/vk7r_child.h"
 #include "common/number_text.h"
-#include "platform/qt/alsa_sound_input.h"
-#include "platform/qt/alsa_sound_output.h"
-#include "platform/dialogs.h"
-#include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kRate = 44100;
+using vk7::bench::kRate;
 
 int64_t monotonicNs() {
     timespec t{};
@@ -59,17 +40,6 @@ int64_t monotonicNs() {
 }
 
 // ---- the child: the program until its close ----------------------------------------------
-
-// Every box is answered OK at once: the question before stopping a recording, and the
-// no-sound notice of the hung device.
-class OkDialogs : public vk7::Dialogs {
-public:
-    vk7::Answer message(const vk7::MessageRequest&) override { return vk7::Answer::Ok; }
-    std::optional<fs::path> openOne(const vk7::FileDialogRequest&) override { return std::nullopt; }
-    std::vector<fs::path> openSeveral(const vk7::FileDialogRequest&) override { return {}; }
-    std::optional<fs::path> saveAs(const vk7::FileDialogRequest&) override { return std::nullopt; }
-    bool printSetup(vk7::Printer&) override { return false; }
-};
 
 // argv: --close-child <start folder> <record 0|1> <fd for the request time> <capture hung 0|1>
 int runChild(char** argv) {
@@ -81,16 +51,10 @@ int runChild(char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(argc, qtArgv);
 
-    OkDialogs dialogs;
-    vk7::AlsaSoundInput input;
-    auto output = std::make_shared<vk7::AlsaSoundOutput>();
-    vk7::SystemClock clock;
-    auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    vk7::TForm1 form1(vk7::StartFolder(start), input, dialogs, clock, sleep, nullptr, output);
-    vk7::TForm2 form2(form1.engine());
-    vk7::TForm3 form3(form1.engine());
-    vk7::TForm4 form4{vk7::StartFolder(start)};
-    form1.setOtherForms(&form2, &form3, &form4);
+    // Every box is answered OK at once: the question before stopping a recording, and the
+    // no-sound notice of the hung device.
+    vk7::bench::ProgramWindows windows(start);
+    vk7::TForm1& form1 = windows.form1;
     QObject::connect(&form1, &vk7::TForm1::programClosed, &app, &QApplication::quit, Qt::QueuedConnection);
     form1.show();
 
@@ -139,98 +103,34 @@ enum class Hang { None = 0, Capture = 1, Playback = 2 };
 // ALSA devices for one run: `default` captures from a FIFO (fed with a 4 kHz carrier in
 // real time, or never written: the hung capture) and plays into a FIFO drained in real time
 // (or never read: the hung playback).
-class Devices {
-public:
-    explicit Devices(Hang hang) {
-        const std::string d = dir.path().string();
-        mkfifo((d + "/in.fifo").c_str(), 0600);
-        mkfifo((d + "/out.fifo").c_str(), 0600);
-        dir.write("asound.conf", "pcm.!default {\n type asym\n capture.pcm {\n  type file\n  slave.pcm { type null }\n"
-                                 "  file \"/dev/null\"\n  infile \"" + d + "/in.fifo\"\n  format \"raw\"\n }\n"
-                                 " playback.pcm {\n  type file\n  slave.pcm { type null }\n  file \"" + d +
-                                 "/out.fifo\"\n  format \"raw\"\n }\n}\n");
-        // Held open for writing: the capture's open does not wait, and a hung device's reads
-        // wait for ever.
-        in_ = ::open((d + "/in.fifo").c_str(), O_RDWR);
-        out_ = ::open((d + "/out.fifo").c_str(), O_RDWR | O_NONBLOCK);
-        if (hang != Hang::Capture) feeder_ = std::thread([this] { feed(); });
-        if (hang != Hang::Playback) drainer_ = std::thread([this] { drain(); });
-    }
-    ~Devices() {
-        stop_ = true;
-        if (feeder_.joinable()) feeder_.join();
-        if (drainer_.joinable()) drainer_.join();
-        ::close(in_);
-        ::close(out_);
-    }
-    std::string config() const { return (dir.path() / "asound.conf").string(); }
-
-private:
-    // Real-time pace: what has been moved may run ahead of the clock by at most 0.2 s.
-    template <class Move>
-    void paced(Move move) {
-        const auto t0 = std::chrono::steady_clock::now();
-        int64_t frames = 0;
-        while (!stop_) {
-            const double due = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * kRate;
-            if (frames > due + 0.2 * kRate) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            frames += move();
-        }
-    }
-    void feed() {
-        std::vector<int16_t> block(2 * 1024);
-        int64_t k = 0;
-        paced([&] {
-            for (int i = 0; i < 1024; ++i, ++k)
-                block[2 * size_t(i)] = block[2 * size_t(i) + 1] =
-                    int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * double(k) / kRate)));
-            pollfd p{in_, POLLOUT, 0};
-            if (::poll(&p, 1, 50) <= 0) return int64_t(0);
-            return int64_t(std::max<ssize_t>(0, ::write(in_, block.data(), block.size() * 2)) / 4);
-        });
-    }
-    void drain() {
-        std::vector<char> chunk(4096);
-        paced([&] {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) return int64_t(0);
-            return int64_t(std::max<ssize_t>(0, ::read(out_, chunk.data(), chunk.size())) / 4);
-        });
-    }
-
-    vk7::test::TempDir dir;
-    int in_ = -1, out_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread feeder_, drainer_;
-};
+vk7::bench::FifoDevices fifoDevices(Hang hang) {
+    auto conf = [](const std::string& d) {
+        return "pcm.!default {\n type asym\n capture.pcm {\n  type file\n  slave.pcm { type null }\n"
+               "  file \"/dev/null\"\n  infile \"" + d + "/in.fifo\"\n  format \"raw\"\n }\n"
+               " playback.pcm {\n  type file\n  slave.pcm { type null }\n  file \"" + d +
+               "/out.fifo\"\n  format \"raw\"\n }\n}\n";
+    };
+    vk7::bench::FifoDevices::Carrier carrier;
+    if (hang != Hang::Capture)
+        carrier = [](int64_t k, int16_t& left, int16_t& right) {
+            left = right = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * double(k) / kRate)));
+        };
+    return vk7::bench::FifoDevices(conf, carrier, hang != Hang::Playback);
+}
 
 // One run of the program; the seconds from the close request to its end (negative when
 // the child failed), and whether a recording ended as h1a.hrm.
 double closeOnce(Hang hang, bool record, bool& finished) {
-    Devices devices(hang);
+    const vk7::bench::FifoDevices devices = fifoDevices(hang);
     vk7::test::TempDir start;
     vk7::test::copyInstallation(fs::path(VK7_SOURCE_DIR) / "install", start.path());
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("ALSA_CONFIG_PATH=", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(v);
-    }
-    env.push_back("ALSA_CONFIG_PATH=" + devices.config());
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string(), mode = "--close-child", folder = start.path().string(),
-                rec = record ? "1" : "0", fd = std::to_string(pipeFds[1]), h = hang == Hang::Capture ? "1" : "0";
-    char* argv[] = {self.data(), mode.data(), folder.data(), rec.data(), fd.data(), h.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    const pid_t pid = vk7::bench::startChild({"--close-child", start.path().string(), record ? "1" : "0",
+                                              std::to_string(pipeFds[1]), hang == Hang::Capture ? "1" : "0"},
+                                             devices.config());
+    if (pid == 0) return -1;
     ::close(pipeFds[1]);
     int64_t requested = 0;
     const bool got = ::read(pipeFds[0], &requested, sizeof requested) == sizeof requested;

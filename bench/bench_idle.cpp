@@ -8,56 +8,30 @@
 // thread's percent of one core).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <QApplication>
 #include <QTimer>
 
-#include "acquisition/forms/helper.h"
-#include "acquisition/forms/vk7u1.h"
-#include "acquisition/forms/vk7v1.h"
-#include "acquisition/forms/vk7v2.h"
-#include "common/clock.h"
-#include "platform/dialogs.h"
-#include "platform/qt/alsa_sound_input.h"
-#include "platform/qt/alsa_sound_output.h"
-#include "tests/support/temp_dir.h"
-
-extern char** environ;
+#include "bench/vk7r_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kRate = 44100;
+using vk7::bench::kRate;
 
 // ---- the child: the program, running ---------------------------------------------------
-
-class OkDialogs : public vk7::Dialogs {
-public:
-    vk7::Answer message(const vk7::MessageRequest&) override { return vk7::Answer::Ok; }
-    std::optional<fs::path> openOne(const vk7::FileDialogRequest&) override { return std::nullopt; }
-    std::vector<fs::path> openSeveral(const vk7::FileDialogRequest&) override { return {}; }
-    std::optional<fs::path> saveAs(const vk7::FileDialogRequest&) override { return std::nullopt; }
-    bool printSetup(vk7::Printer&) override { return false; }
-};
 
 // argv: --idle-child <start folder> <fd told once the first block has been shown>
 int runChild(char** argv) {
@@ -66,16 +40,8 @@ int runChild(char** argv) {
     int argc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(argc, qtArgv);
-    OkDialogs dialogs;
-    vk7::AlsaSoundInput input;
-    auto output = std::make_shared<vk7::AlsaSoundOutput>();
-    vk7::SystemClock clock;
-    auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    vk7::TForm1 form1(vk7::StartFolder(start), input, dialogs, clock, sleep, nullptr, output);
-    vk7::TForm2 form2(form1.engine());
-    vk7::TForm3 form3(form1.engine());
-    vk7::TForm4 form4{vk7::StartFolder(start)};
-    form1.setOtherForms(&form2, &form3, &form4);
+    vk7::bench::ProgramWindows windows(start);
+    vk7::TForm1& form1 = windows.form1;
     form1.show();
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -92,13 +58,10 @@ int runChild(char** argv) {
 
 enum class Devices { Paced = 0, NullPlayback = 1, NullBoth = 2 };
 
-// ALSA devices for one run and the threads that feed and drain them in real time.
-class Setup {
-public:
-    explicit Setup(Devices kind) {
-        const std::string d = dir.path().string();
-        mkfifo((d + "/in.fifo").c_str(), 0600);
-        mkfifo((d + "/out.fifo").c_str(), 0600);
+// ALSA devices for one run: a capture fed with a carrier in real time and a playback drained
+// in real time, or ALSA's `null` in place of the playback, or of both.
+vk7::bench::FifoDevices fifoDevices(Devices kind) {
+    auto conf = [kind](const std::string& d) {
         const std::string capture = kind == Devices::NullBoth ? "  type null\n"
                                                               : "  type file\n  slave.pcm { type null }\n"
                                                                 "  file \"/dev/null\"\n  infile \"" + d +
@@ -106,65 +69,15 @@ public:
         const std::string playback = kind != Devices::Paced ? "  type null\n"
                                                             : "  type file\n  slave.pcm { type null }\n  file \"" + d +
                                                                   "/out.fifo\"\n  format \"raw\"\n";
-        dir.write("asound.conf",
-                  "pcm.!default {\n type asym\n capture.pcm {\n" + capture + " }\n playback.pcm {\n" + playback + " }\n}\n");
-        in_ = ::open((d + "/in.fifo").c_str(), O_RDWR);
-        out_ = ::open((d + "/out.fifo").c_str(), O_RDWR | O_NONBLOCK);
-        feeder_ = std::thread([this] { feed(); });
-        drainer_ = std::thread([this] { drain(); });
-    }
-    ~Setup() {
-        stop_ = true;
-        feeder_.join();
-        drainer_.join();
-        ::close(in_);
-        ::close(out_);
-    }
-    std::string config() const { return (dir.path() / "asound.conf").string(); }
-
-private:
-    // Real-time pace: what has been moved may run ahead of the clock by at most 0.2 s.
-    template <class Move>
-    void paced(Move move) {
-        const auto t0 = std::chrono::steady_clock::now();
-        int64_t frames = 0;
-        while (!stop_) {
-            const double due = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * kRate;
-            if (frames > due + 0.2 * kRate) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            frames += move();
-        }
-    }
-    void feed() {
-        std::vector<int16_t> block(2 * 1024);
-        int64_t k = 0;
-        paced([&] {
-            for (int i = 0; i < 1024; ++i, ++k) {
-                const double t = double(k) / kRate;
-                block[2 * size_t(i)] = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * t)));
-                block[2 * size_t(i) + 1] = int16_t(std::lrint(6000 * std::sin(2 * std::numbers::pi * 4500.0 * t)));
-            }
-            pollfd p{in_, POLLOUT, 0};
-            if (::poll(&p, 1, 50) <= 0) return int64_t(0);
-            return int64_t(std::max<ssize_t>(0, ::write(in_, block.data(), block.size() * 2)) / 4);
-        });
-    }
-    void drain() {
-        std::vector<char> chunk(4096);
-        paced([&] {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) return int64_t(0);
-            return int64_t(std::max<ssize_t>(0, ::read(out_, chunk.data(), chunk.size())) / 4);
-        });
-    }
-
-    vk7::test::TempDir dir;
-    int in_ = -1, out_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread feeder_, drainer_;
-};
+        return "pcm.!default {\n type asym\n capture.pcm {\n" + capture + " }\n playback.pcm {\n" + playback + " }\n}\n";
+    };
+    auto carrier = [](int64_t k, int16_t& left, int16_t& right) {
+        const double t = double(k) / kRate;
+        left = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * t)));
+        right = int16_t(std::lrint(6000 * std::sin(2 * std::numbers::pi * 4500.0 * t)));
+    };
+    return vk7::bench::FifoDevices(conf, carrier, true);
+}
 
 // The CPU time of process `pid` (or of its thread `tid`) so far, in seconds (user and system).
 double cpuSeconds(pid_t pid, pid_t tid = 0) {
@@ -186,26 +99,14 @@ double cpuSeconds(pid_t pid, pid_t tid = 0) {
 // block and has run two seconds more, and those of its main thread; negative when the child
 // failed.
 double idleOnce(Devices kind, int seconds, double& mainThread) {
-    Setup devices(kind);
+    const vk7::bench::FifoDevices devices = fifoDevices(kind);
     vk7::test::TempDir start;
     vk7::test::copyInstallation(fs::path(VK7_SOURCE_DIR) / "install", start.path());
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return -1;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("ALSA_CONFIG_PATH=", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(v);
-    }
-    env.push_back("ALSA_CONFIG_PATH=" + devices.config());
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string(), mode = "--idle-child",
-                folder = start.path().string(), fd = std::to_string(pipeFds[1]);
-    char* argv[] = {self.data(), mode.data(), folder.data(), fd.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    const pid_t pid =
+        vk7::bench::startChild({"--idle-child", start.path().string(), std::to_string(pipeFds[1])}, devices.config());
+    if (pid == 0) return -1;
     ::close(pipeFds[1]);
     char ready = 0;
     pollfd p{pipeFds[0], POLLIN, 0};

@@ -28,6 +28,37 @@ QImage enlarged(const QImage& image, double ratio) {
                         Qt::FastTransformation);
 }
 
+// The pixels of a one-pixel line, step by step along its major axis: steps kLo .. kHi - 1
+// from (m0, n0), the minor coordinate rounded from the exact line (halves away from the
+// start), those outside the image left out. One loop per major axis: the pixel's place
+// takes no choice per pixel.
+struct LineRun {
+    uchar* bits;
+    qsizetype stride;
+    uint32_t src;
+    PenMode mode;
+    int64_t m0, n0, dm, dn, kLo, kHi, nLimit;
+    int sm, sn;
+};
+
+template <bool XMajor>
+void setPixels(const LineRun l) {
+    for (int64_t k = l.kLo; k < l.kHi; ++k) {
+        const int64_t step =
+            static_cast<int64_t>((static_cast<__int128>(2) * k * l.dn + l.dm) / (static_cast<__int128>(2) * l.dm));
+        const int64_t n = l.n0 + l.sn * step;
+        if (n < 0 || n >= l.nLimit) continue;
+        const int64_t m = l.m0 + l.sm * k;
+        const int64_t x = XMajor ? m : n, y = XMajor ? n : m;
+        auto* px = reinterpret_cast<uint32_t*>(l.bits + y * l.stride) + x;
+        switch (l.mode) {
+            case PenMode::Copy: *px = l.src; break;
+            case PenMode::Xor: *px = (*px ^ l.src) | 0xFF000000u; break;
+            case PenMode::NotXor: *px = ~(*px ^ l.src) | 0xFF000000u; break;
+        }
+    }
+}
+
 }  // namespace
 
 void ImageCanvas::resize(int width, int height, Colour background) {
@@ -113,7 +144,7 @@ void ImageCanvas::setLine(QImage& image, CanvasPoint from, CanvasPoint to) {
     // On the screen image the line runs through the middle of its canvas pixels, `thick`
     // device pixels across.
     const double r = scale();
-    const int thick = deviceWidth(1);
+    const int thick = r == 1.0 ? 1 : deviceWidth(1);
     auto start = [&](int v) -> int64_t {
         return r == 1.0 ? v : std::llround((v + 0.5) * r - thick / 2.0);
     };
@@ -144,21 +175,10 @@ void ImageCanvas::setLine(QImage& image, CanvasPoint from, CanvasPoint to) {
         kLo = std::max<int64_t>(0, m0 - mLimit + 1);
         kHi = std::min<int64_t>(dm, m0 + 1);
     }
-    for (int64_t k = kLo; k < kHi; ++k) {
-        // The minor coordinate rounded from the exact line (halves away from the start).
-        const int64_t step = static_cast<int64_t>((static_cast<__int128>(2) * k * dn + dm) / (static_cast<__int128>(2) * dm));
-        const int64_t m = m0 + sm * k;
-        for (int64_t across = 0; across < thick; ++across) {
-            const int64_t n = n0 + sn * step + across;
-            if (n < 0 || n >= nLimit) continue;
-            const int64_t x = xMajor ? m : n, y = xMajor ? n : m;
-            auto* px = reinterpret_cast<uint32_t*>(bits + y * stride) + x;
-            switch (mode) {
-                case PenMode::Copy: *px = src; break;
-                case PenMode::Xor: *px = (*px ^ src) | 0xFF000000u; break;
-                case PenMode::NotXor: *px = ~(*px ^ src) | 0xFF000000u; break;
-            }
-        }
+    // A thick line is `thick` one-pixel lines side by side, each pixel set once.
+    for (int across = 0; across < thick; ++across) {
+        const LineRun run{bits, stride, src, mode, m0, n0 + across, dm, dn, kLo, kHi, nLimit, sm, sn};
+        xMajor ? setPixels<true>(run) : setPixels<false>(run);
     }
     changed();
 }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/qt/qt_text.h"
 
@@ -30,6 +31,14 @@ QFont qtFont(const Font& font) {
 }
 
 namespace {
+
+// A scale other than 1 in a cache key: its eight bytes after a mark of their own. The keys of
+// a canvas at 1 do without it, so that looking a text up at 1 formats no double.
+std::string scaleKey(double scale) {
+    std::string key(1 + sizeof scale, '\x02');
+    std::memcpy(key.data() + 1, &scale, sizeof scale);
+    return key;
+}
 
 QPainter::CompositionMode compositionFor(PenMode mode) {
     switch (mode) {
@@ -90,7 +99,8 @@ QPainter& PainterCanvas::painter() { return *painter_; }
 
 const PainterCanvas::FontEntry& PainterCanvas::fontEntry(double scale) {
     // Looking a font up goes through fontconfig, which costs more than drawing the text.
-    const std::string key = font().family + '\x01' + std::to_string(font().pixelSize) + '\x01' + std::to_string(scale);
+    std::string key = font().family + '\x01' + std::to_string(font().pixelSize);
+    if (scale != 1.0) key += scaleKey(scale);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
         QFont f = qtFont(font());
@@ -178,7 +188,7 @@ const QImage& PainterCanvas::textImage(std::string_view cp1251) {
     // On a device of more pixels the box is filled by textOut, in that device's pixels.
     const bool box = !brush().clear && scale_ == 1.0;
     std::string key = font().family;
-    key += '\x01' + std::to_string(font().pixelSize) + '\x01' + std::to_string(scale_) + '\x01' +
+    key += '\x01' + std::to_string(font().pixelSize) + (scale_ != 1.0 ? scaleKey(scale_) : std::string()) + '\x01' +
            std::to_string(font().colour) + '\x01' + (box ? std::to_string(brush().colour) : std::string("-")) + '\x01' +
            std::to_string(font().escapement) + '\x01';
     key += cp1251;

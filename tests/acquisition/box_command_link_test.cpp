@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -274,6 +275,75 @@ TEST(BoxCommandLink, AnOutputThatHangsDoesNotHoldUpTheEnd) {
     EXPECT_FALSE(link.running());
     out.release();  // the device answers at last: the worker ends on its own
     ASSERT_TRUE(test::waitUntil([&] { return out.closed(); }, "the worker left behind to close its output"));
+}
+
+// An output that takes buffers as they come and counts them played at once, until its
+// first count: then `whileCounting` runs (on the worker's thread) and the device stalls,
+// taking nothing more until it is interrupted.
+class StallingOutput : public SoundOutput {
+public:
+    bool open(int) override { return true; }
+    bool waitForRoom(int) override {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return interrupted_ || (going_ && !stalled_); });
+        return true;
+    }
+    bool write(const int16_t*, int frameCount) override {
+        written_ += frameCount;
+        return true;
+    }
+    int64_t playedFrames() override {
+        bool first = false;
+        {
+            std::lock_guard lock(m_);
+            first = !stalled_;
+            stalled_ = true;
+        }
+        if (first && whileCounting) whileCounting();
+        return written_;
+    }
+    void interrupt() override {
+        std::lock_guard lock(m_);
+        interrupted_ = true;
+        cv_.notify_all();
+    }
+    void close() override {}
+    void go() {
+        std::lock_guard lock(m_);
+        going_ = true;
+        cv_.notify_all();
+    }
+    bool stalled() {
+        std::lock_guard lock(m_);
+        return stalled_;
+    }
+    std::function<void()> whileCounting;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool going_ = false, stalled_ = false, interrupted_ = false;
+    std::atomic<int64_t> written_{0};
+};
+
+TEST(ServiceThread, ACommandSentWhileTheBurstBeforeItIsCountedIsWaitedForTheTimeItIsTakenIn) {
+    // The second command is sent in the instant between the first one's burst being written
+    // and the device's account of it: the worker's deadline for the first burst must not
+    // replace the second command's, which is at least the two buffers it is taken in.
+    auto shared = std::make_shared<StallingOutput>();
+    StallingOutput& out = *shared;
+    const OutputParameters parameters;
+    TServiceThread worker(shared, parameters);
+    out.whileCounting = [&] { worker.send(0); };
+    worker.send(64);
+    out.go();
+    ASSERT_TRUE(test::waitUntil([&] { return out.stalled(); }, "the first burst written"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(worker.waitUntilCommandPlayed(BoxCommandLink::kCommandPlayWaitMaxMs));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const auto takeTime = std::chrono::duration<double>(2.0 * parameters.bufferFrames / parameters.rate);
+    EXPECT_GE(waited, takeTime);
+    worker.terminate();
 }
 
 // An output whose device is lost after `good` buffers: the write of the next one fails, as
