@@ -108,6 +108,8 @@ public:
     using QFileIconProvider::icon;
 
     QString type(const QFileInfo& info) const override {
+        // Qt's own word for a folder is not among its Russian translations.
+        if (info.isDir() && !info.isRoot()) return toQString(RU("Папка"));
         if (!info.isFile()) return QFileIconProvider::type(info);
         const QString suffix = info.suffix().toLower();
         auto it = types_.constFind(suffix);

@@ -86,16 +86,24 @@ TEST(FileDialog, TypesComeFromTheNameWithoutReadingTheFiles) {
     test::TempDir dir;
     writeChromatogram(dir.path() / "h1a.hrm");
     dir.write("h2a.hrm", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    fs::create_directory(dir.path() / "kanal1");
     QFileDialog dialog;
     configureFileDialog(dialog, chromatogramRequest(dir.path()), QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
     dialog.show();
-    ASSERT_TRUE(test::waitUntil([&] { return rowsListed(dialog) == 2; }, "both chromatograms listed"));
+    ASSERT_TRUE(test::waitUntil([&] { return rowsListed(dialog) == 3; }, "the folder and both chromatograms listed"));
     QAbstractItemView* view = listOf(dialog);
     QAbstractItemModel* model = view->model();
     ASSERT_EQ(model->columnCount(view->rootIndex()), 4);  // name, size, type, date
     const QString unknown = QMimeDatabase().mimeTypeForName("application/octet-stream").comment();
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < 3; ++row) {
         const QString name = model->index(row, 0, view->rootIndex()).data().toString();
+        if (name == QStringLiteral("kanal1")) {
+            // The type of a folder is said in Russian too.
+            ASSERT_TRUE(test::waitUntil([&] { return !model->index(row, 2, view->rootIndex()).data().toString().isEmpty(); },
+                                        "the type of the folder"));
+            EXPECT_EQ(model->index(row, 2, view->rootIndex()).data().toString().toStdString(), "Папка");
+            continue;
+        }
         ASSERT_TRUE(test::waitUntil([&] { return !model->index(row, 2, view->rootIndex()).data().toString().isEmpty(); },
                                     "the type of " + name.toStdString()));
         EXPECT_EQ(model->index(row, 2, view->rootIndex()).data().toString().toStdString(), unknown.toStdString())
