@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QColor>
 #include <QImage>
@@ -170,6 +171,14 @@ private:
     bool fillingGrid_ = false;
     int shownRegimeGeneration_ = -1;
     int gridRow_ = 0, gridColumn_ = 1;
+    // The level bar each picture shows (width 0 for none, red or blue); none after the scale
+    // was drawn.
+    struct ShownBar {
+        int width = 0;
+        bool red = false;
+        bool operator==(const ShownBar&) const = default;
+    };
+    std::array<std::optional<ShownBar>, 2> shownBar_;
     // The record times the views were last given.
     std::array<int, 2> viewRecordTime_{-1, -1};
     KeyPreview* keyPreview_ = nullptr;

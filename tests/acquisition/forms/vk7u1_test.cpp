@@ -158,6 +158,42 @@ TEST_F(MainWindowTest, LabelsAndBarsFollowTheScriptedVoltage) {
     EXPECT_EQ(box.droppedBlocks(), 0u);
 }
 
+// Paint events of one widget, counted.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(MainWindowTest, ABlockRepaintsOnlyWhatItChanged) {
+    // Channel 1 rises and falls: its bar changes at nearly every block. Channel 2
+    // holds a steady voltage: its bar stays as it is.
+    box.setDetector(0, DetectorScript{0.0, {{1.5, 0.1, 0.4}}});
+    box.setDetector(1, DetectorScript{-0.03, {}});
+    open();
+    box.run(0.5);
+    QApplication::processEvents();
+    PaintCounter image1(form->Image1), image2(form->Image2);
+
+    int bar1Changes = 0, bar2Changes = 0;
+    for (int block = 0; block < 40; ++block) {
+        const int bar1 = form->engine().display(1).barWidth, bar2 = form->engine().display(2).barWidth;
+        box.step();
+        QApplication::processEvents();  // the repaint the block asked for
+        bar1Changes += form->engine().display(1).barWidth != bar1;
+        bar2Changes += form->engine().display(2).barWidth != bar2;
+    }
+    ASSERT_GE(bar1Changes, 20);
+    // Each bar is painted when it changed (or its colour did), not at every block.
+    EXPECT_GE(image1.paints, 1);
+    EXPECT_LE(image1.paints, bar1Changes + 2);
+    EXPECT_LE(image2.paints, bar2Changes);
+}
+
 TEST_F(MainWindowTest, DiagnosticsAppearWithF12WhereverTheFocusIs) {
     open();
     box.run(2.0);
