@@ -20,6 +20,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -91,6 +93,35 @@ void TImage::paintEvent(QPaintEvent* event) {
     p.drawImage(r, picture_, r);
 }
 
+TGroupBox::TGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+TGroupBox::Look TGroupBox::look() const {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    return Look{size(), devicePixelRatioF(), title(), font(), palette(), int(option.state), layoutDirection(), style()};
+}
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+    const Look now = look();
+    if (drawn_.isNull() || !(now == drawnLook_)) {
+        // The box alone, on a clear picture, as the group box paints itself; the children
+        // are painted over it as usual.
+        drawn_ = QPixmap(size() * now.ratio);
+        drawn_.setDevicePixelRatio(now.ratio);
+        drawn_.fill(Qt::transparent);
+        QStylePainter p(&drawn_, this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.setBackground(palette().brush(backgroundRole()));
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        p.drawComplexControl(QStyle::CC_GroupBox, option);
+        drawnLook_ = now;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, drawn_);
+}
+
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
 
 void TShape::setBrush(QColor c) {
@@ -132,9 +163,9 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     SpeedButton8 = speedButton(this, "?", toQString(RU("Помощь (F1)")), {622, 6, 30, 24});
 
     // The two channel panels.
-    GroupBox1 = new QGroupBox(toQString(RU(" Канал A ")), this);
+    GroupBox1 = new TGroupBox(toQString(RU(" Канал A ")), this);
     GroupBox1->setGeometry(8, 36, 318, 206);
-    GroupBox2 = new QGroupBox(toQString(RU(" Канал B ")), this);
+    GroupBox2 = new TGroupBox(toQString(RU(" Канал B ")), this);
     GroupBox2->setGeometry(334, 36, 318, 206);
     QFont big(QStringLiteral("DejaVu Sans"));
     big.setPixelSize(28);

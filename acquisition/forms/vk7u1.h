@@ -7,7 +7,9 @@
 #include <optional>
 
 #include <QColor>
+#include <QGroupBox>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include "acquisition/acquisition_engine.h"
@@ -42,6 +44,35 @@ protected:
 
 private:
     QImage picture_;
+};
+
+// A group box that keeps its own drawing (frame and caption, as the style draws them) in a
+// picture and copies that at a repaint: the value label over it changes at every input
+// block, and the style's drawing of the box is what such a repaint costs most.
+class TGroupBox : public QGroupBox {
+public:
+    TGroupBox(const QString& title, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What the style draws the box from, as it was when `drawn_` was drawn.
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        QString title;
+        QFont font;
+        QPalette palette;
+        int state = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+
+    QPixmap drawn_;
+    Look drawnLook_;
 };
 
 // A shape component: a filled circle with a pen outline.
