@@ -1,6 +1,6 @@
 // What vk7r costs while it idles: the CPU time per minute of the whole program running its
-// four windows with no recording, on a paced pair of devices (a capture fed with a carrier
-// in real time and a playback drained in real time, both FIFOs behind ALSA's `file` plugin)
+// four windows with no recording, on a paced pair of devices (a capture fed with a noisy
+// carrier in real time and a playback drained in real time, both FIFOs behind ALSA's `file` plugin)
 // and on devices that do not pace it (ALSA's `null` for the playback, or for both). Each
 // iteration runs the program in a child process (this executable again, offscreen), lets it
 // settle, and measures its CPU time over the run's seconds from /proc; counters: `cpu_s_min`
@@ -140,11 +140,17 @@ private:
     void feed() {
         std::vector<int16_t> block(2 * 1024);
         int64_t k = 0;
+        // A little noise, as a live box gives: the values shown change from block to block.
+        uint32_t seed = 1;
+        auto noise = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 24) / 255.0 * 8 - 4;
+        };
         paced([&] {
             for (int i = 0; i < 1024; ++i, ++k) {
                 const double t = double(k) / kRate;
-                block[2 * size_t(i)] = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * t)));
-                block[2 * size_t(i) + 1] = int16_t(std::lrint(6000 * std::sin(2 * std::numbers::pi * 4500.0 * t)));
+                block[2 * size_t(i)] = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * t) + noise()));
+                block[2 * size_t(i) + 1] = int16_t(std::lrint(6000 * std::sin(2 * std::numbers::pi * 4500.0 * t) + noise()));
             }
             pollfd p{in_, POLLOUT, 0};
             if (::poll(&p, 1, 50) <= 0) return int64_t(0);
