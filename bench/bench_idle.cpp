@@ -1,6 +1,6 @@
 // What vk7r costs while it idles: the CPU time per minute of the whole program running its
-// four windows with no recording, on a paced pair of devices (a capture fed with a carrier
-// in real time and a playback drained in real time, both FIFOs behind ALSA's `file` plugin)
+// four windows with no recording, on a paced pair of devices (a capture fed with a noisy
+// carrier in real time and a playback drained in real time, both FIFOs behind ALSA's `file` plugin)
 // and on devices that do not pace it (ALSA's `null` for the playback, or for both). Each
 // iteration runs the program in a child process (this executable again, offscreen), lets it
 // settle, and measures its CPU time over the run's seconds from /proc; counters: `cpu_s_min`
@@ -71,10 +71,15 @@ vk7::bench::FifoDevices fifoDevices(Devices kind) {
                                                                   "/out.fifo\"\n  format \"raw\"\n";
         return "pcm.!default {\n type asym\n capture.pcm {\n" + capture + " }\n playback.pcm {\n" + playback + " }\n}\n";
     };
-    auto carrier = [](int64_t k, int16_t& left, int16_t& right) {
+    // A little noise, as a live box gives: the values shown change from block to block.
+    auto carrier = [seed = uint32_t(1)](int64_t k, int16_t& left, int16_t& right) mutable {
+        auto noise = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 24) / 255.0 * 8 - 4;
+        };
         const double t = double(k) / kRate;
-        left = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * t)));
-        right = int16_t(std::lrint(6000 * std::sin(2 * std::numbers::pi * 4500.0 * t)));
+        left = int16_t(std::lrint(5000 * std::sin(2 * std::numbers::pi * 4000.0 * t) + noise()));
+        right = int16_t(std::lrint(6000 * std::sin(2 * std::numbers::pi * 4500.0 * t) + noise()));
     };
     return vk7::bench::FifoDevices(conf, carrier, true);
 }

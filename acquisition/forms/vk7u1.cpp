@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -79,11 +82,44 @@ TImage::TImage(int width, int height, QWidget* parent)
     : QWidget(parent), picture_(width, height, QImage::Format_RGB32) {
     picture_.fill(TForm1::buttonFace());
     setFixedSize(width, height);
+    // The picture covers the whole widget: a repaint need not draw what lies under it first
+    // (the group box and its frame).
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.drawImage(0, 0, picture_);
+    const QRect r = event->rect();
+    p.drawImage(r, picture_, r);
+}
+
+TGroupBox::TGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+TGroupBox::Look TGroupBox::look() const {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    return Look{size(), devicePixelRatioF(), title(), font(), palette(), int(option.state), layoutDirection(), style()};
+}
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+    const Look now = look();
+    if (drawn_.isNull() || !(now == drawnLook_)) {
+        // The box alone, on a clear picture, as the group box paints itself; the children
+        // are painted over it as usual.
+        drawn_ = QPixmap(size() * now.ratio);
+        drawn_.setDevicePixelRatio(now.ratio);
+        drawn_.fill(Qt::transparent);
+        QStylePainter p(&drawn_, this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.setBackground(palette().brush(backgroundRole()));
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        p.drawComplexControl(QStyle::CC_GroupBox, option);
+        drawnLook_ = now;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, drawn_);
 }
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {}
@@ -127,9 +163,9 @@ TForm1::TForm1(StartFolder start, SoundInput& input, Dialogs& dialogs, const Clo
     SpeedButton8 = speedButton(this, "?", toQString(RU("Помощь (F1)")), {622, 6, 30, 24});
 
     // The two channel panels.
-    GroupBox1 = new QGroupBox(toQString(RU(" Канал A ")), this);
+    GroupBox1 = new TGroupBox(toQString(RU(" Канал A ")), this);
     GroupBox1->setGeometry(8, 36, 318, 206);
-    GroupBox2 = new QGroupBox(toQString(RU(" Канал B ")), this);
+    GroupBox2 = new TGroupBox(toQString(RU(" Канал B ")), this);
     GroupBox2->setGeometry(334, 36, 318, 206);
     QFont big(QStringLiteral("DejaVu Sans"));
     big.setPixelSize(28);
@@ -650,6 +686,7 @@ void TForm1::DrawLevelScale(int channel) {
         p.drawLine(t.x, g.tickTop, t.x, g.tickBottom - 1);  // the end pixel is left out
         p.drawText(QRect(lefts[i], g.labelY, 40, g.height - g.labelY), Qt::AlignLeft | Qt::AlignTop, toQString(t.label));
     }
+    shownBar_[size_t(channel - 1)].reset();  // the bar area is blank now
     (channel == 1 ? Image1 : Image2)->update();
 }
 
@@ -657,16 +694,23 @@ void TForm1::DrawLevelBar(int channel) {
     const LevelScaleGeometry& g = engine_->levelScale(channel);
     const ChannelDisplay& d = engine_->display(channel);
     TImage* image = channel == 1 ? Image1 : Image2;
+    // The bar as it will look; the picture already showing it is left alone, so that a
+    // steady voltage costs no drawing.
+    const bool coloured = d.barShown && d.barWidth > 0;
+    const ShownBar bar{coloured ? d.barWidth : 0, coloured && d.barRed};
+    std::optional<ShownBar>& shown = shownBar_[size_t(channel - 1)];
+    if (shown == bar) return;
+    shown = bar;
     QPainter p(&image->picture());
     // A rectangle (l, t, r, b) covers l..r-1 and t..b-1, its outline in the pen.
     p.setPen(kNavy);
     p.setBrush(buttonFace());
     p.drawRect(0, 0, g.width - 1, g.barHeight - 1);
-    if (d.barShown && d.barWidth > 0) {
+    if (coloured) {
         p.setBrush(d.barRed ? kRed : kBlue);
         p.drawRect(0, 0, d.barWidth - 1, g.barHeight - 1);
     }
-    image->update();
+    image->update(0, 0, g.width, g.barHeight);
 }
 
 void TForm1::MMInOpen() {

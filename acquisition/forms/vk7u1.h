@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QColor>
+#include <QGroupBox>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include "acquisition/acquisition_engine.h"
@@ -41,6 +44,35 @@ protected:
 
 private:
     QImage picture_;
+};
+
+// A group box that keeps its own drawing (frame and caption, as the style draws them) in a
+// picture and copies that at a repaint: the value label over it changes at every input
+// block, and the style's drawing of the box is what such a repaint costs most.
+class TGroupBox : public QGroupBox {
+public:
+    TGroupBox(const QString& title, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What the style draws the box from, as it was when `drawn_` was drawn.
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        QString title;
+        QFont font;
+        QPalette palette;
+        int state = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        const QStyle* style = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+
+    QPixmap drawn_;
+    Look drawnLook_;
 };
 
 // A shape component: a filled circle with a pen outline.
@@ -170,6 +202,14 @@ private:
     bool fillingGrid_ = false;
     int shownRegimeGeneration_ = -1;
     int gridRow_ = 0, gridColumn_ = 1;
+    // The level bar each picture shows (width 0 for none, red or blue); none after the scale
+    // was drawn.
+    struct ShownBar {
+        int width = 0;
+        bool red = false;
+        bool operator==(const ShownBar&) const = default;
+    };
+    std::array<std::optional<ShownBar>, 2> shownBar_;
     // The record times the views were last given.
     std::array<int, 2> viewRecordTime_{-1, -1};
     KeyPreview* keyPreview_ = nullptr;

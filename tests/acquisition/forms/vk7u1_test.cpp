@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -145,6 +147,84 @@ TEST_F(MainWindowTest, LabelsAndBarsFollowTheScriptedVoltage) {
     EXPECT_EQ(pixel(form->Image2, width2 / 2, barBottom / 2), TForm1::buttonFace());
     EXPECT_FALSE(text(form->Label8).empty());
     EXPECT_EQ(box.droppedBlocks(), 0u);
+}
+
+// The style's drawings of group boxes, counted.
+class CountingStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        if (control == CC_GroupBox) ++groupBoxes;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable int groupBoxes = 0;
+};
+
+// Paint events of one widget, counted.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(MainWindowTest, ABlockRepaintsOnlyWhatItChanged) {
+    // Channel 1 rises and falls: its value and bar change at nearly every block. Channel 2
+    // holds a steady voltage: its bar stays as it is.
+    box.setDetector(0, DetectorScript{0.0, {{1.5, 0.1, 0.4}}});
+    box.setDetector(1, DetectorScript{-0.03, {}});
+    open();
+    box.run(0.5);
+    QApplication::processEvents();
+    CountingStyle style;
+    form->GroupBox1->setStyle(&style);
+    QApplication::processEvents();
+    PaintCounter image1(form->Image1), image2(form->Image2);
+
+    int valueChanges = 0, bar1Changes = 0, bar2Changes = 0;
+    for (int block = 0; block < 40; ++block) {
+        const QString value = form->Label1->text();
+        const int bar1 = form->engine().display(1).barWidth, bar2 = form->engine().display(2).barWidth;
+        box.step();
+        QApplication::processEvents();  // the repaint the block asked for
+        valueChanges += form->Label1->text() != value;
+        bar1Changes += form->engine().display(1).barWidth != bar1;
+        bar2Changes += form->engine().display(2).barWidth != bar2;
+    }
+    ASSERT_GE(valueChanges, 30);
+    ASSERT_GE(bar1Changes, 20);
+    // Each new value is painted over the box as the style drew it once; each bar is painted
+    // when it changed (or its colour did), not at every block.
+    EXPECT_LE(style.groupBoxes, 1);
+    EXPECT_GE(image1.paints, 1);
+    EXPECT_LE(image1.paints, bar1Changes + 2);
+    EXPECT_LE(image2.paints, bar2Changes);
+    form->GroupBox1->setStyle(nullptr);
+}
+
+TEST(GroupBoxTest, LooksAsTheStyleDrawsItAndFollowsItsCaption) {
+    // Side by side on one window, the box drawn by the style at every repaint and the one
+    // that keeps its drawing: the same pixels, also once the caption has changed.
+    QWidget window;
+    window.resize(330, 440);
+    QGroupBox plain(QStringLiteral(" Канал A "), &window);
+    TGroupBox kept(QStringLiteral(" Канал A "), &window);
+    plain.setGeometry(4, 4, 318, 206);
+    kept.setGeometry(4, 226, 318, 206);
+    auto same = [&] {
+        const QImage shot = window.grab().toImage();
+        return shot.copy(plain.geometry()) == shot.copy(kept.geometry());
+    };
+    EXPECT_TRUE(same());
+    plain.setTitle(QStringLiteral(" Канал C "));
+    kept.setTitle(QStringLiteral(" Канал C "));
+    EXPECT_TRUE(same());
+    plain.setEnabled(false);
+    kept.setEnabled(false);
+    EXPECT_TRUE(same());
 }
 
 TEST_F(MainWindowTest, DiagnosticsAppearWithF12WhereverTheFocusIs) {
