@@ -87,5 +87,31 @@ TEST(ProgramKeys, DownAfterEnterHalvesTheScaleOnAWaylandDesktop) {
     EXPECT_TRUE(out.contains(QLatin1String("platform xcb\n"))) << out.toStdString();
 }
 
+// A DISPLAY that names no running X server beside a Wayland desktop (XWayland gone, a DISPLAY
+// left over from an earlier session): the program starts on Wayland instead of ending.
+TEST(ProgramKeys, StartsOnWaylandWhereTheXServerDoesNotAnswer) {
+    if (const QStringList missing = missingTools({"Xvfb", "weston", "Xwayland"}); !missing.isEmpty())
+        GTEST_SKIP() << "needs a Wayland compositor with XWayland: " << missing.join(", ").toStdString()
+                     << " not installed (packages xvfb, weston, xwayland)";
+    const test::WaylandDesktop desktop(QSize(1280, 1024));
+    ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
+    QProcessEnvironment env = desktop.program();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000"));  // no server listens there
+    QProcess driver;
+    driver.setProcessEnvironment(env);
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QStringLiteral(VK7T_KEYS), {QStringLiteral("--platform-only")});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            driver.waitForFinished(10);
+            return driver.state() == QProcess::NotRunning;
+        },
+        "the key driver to end"));
+    const QString out = QString::fromLocal8Bit(driver.readAll());
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(driver.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("platform wayland"))) << out.toStdString();
+}
+
 }  // namespace
 }  // namespace vk7

@@ -10,7 +10,8 @@
 //   peak table exposed  the window system shows the table
 //   peak table shown    the main window has the keyboard still; Down
 //   scale halved        the plot's vertical scale is half of it
-// and ends with 0; a state that does not come ends the run with a line naming it.
+// and ends with 0; a state that does not come ends the run with a line naming it. With the
+// argument --platform-only it ends after the first line.
 #include <cstdio>
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installDesktopRules(app, QString::fromUtf8("ВК-7. Обработка."));
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    if (QApplication::arguments().contains(QStringLiteral("--platform-only"))) return 0;
 
     test::ProgramFixture program;
     program.start();
