@@ -31,27 +31,29 @@ QString typeEnterThenDown(const QProcessEnvironment& env, const QString& keyDisp
     driver.start(QStringLiteral(VK7T_KEYS));
     QString out;
     qsizetype read = 0;  // how much of `out` was looked at for requests
-    const bool ended = test::waitUntil(
-        [&] {
-            driver.waitForReadyRead(10);
-            out += QString::fromLocal8Bit(driver.readAll());
-            for (qsizetype end; (end = out.indexOf(QLatin1Char('\n'), read)) >= 0; read = end + 1) {
-                const QString line = out.mid(read, end - read);
-                if (!line.startsWith(QLatin1String("type "))) continue;
-                QProcess xdotool;
-                QProcessEnvironment keys = QProcessEnvironment::systemEnvironment();
-                keys.insert(QStringLiteral("DISPLAY"), keyDisplay);
-                xdotool.setProcessEnvironment(keys);
-                xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), line.mid(5)});
-                xdotool.waitForFinished(30000);
-            }
-            return driver.state() == QProcess::NotRunning;
-        },
-        "the key driver to end");
-    // The driver gives up on a state after the same patience: it ends first.
-    if (!ended) driver.waitForFinished(240000);
+    auto relayKeys = [&] {
+        driver.waitForReadyRead(10);
+        out += QString::fromLocal8Bit(driver.readAll());
+        for (qsizetype end; (end = out.indexOf(QLatin1Char('\n'), read)) >= 0; read = end + 1) {
+            const QString line = out.mid(read, end - read);
+            if (!line.startsWith(QLatin1String("type "))) continue;
+            QProcess xdotool;
+            QProcessEnvironment keys = QProcessEnvironment::systemEnvironment();
+            keys.insert(QStringLiteral("DISPLAY"), keyDisplay);
+            xdotool.setProcessEnvironment(keys);
+            xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), line.mid(5)});
+            xdotool.waitForFinished(30000);
+        }
+        return driver.state() == QProcess::NotRunning;
+    };
+    // The driver gives up on each of its states after the test's patience and so ends on its
+    // own; its keys are typed until then, however long its start and states take together.
+    bool ended = false;
+    for (int round = 0; round < 6 && !ended; ++round) ended = bool(test::waitUntil(relayKeys, "the key driver to end"));
+    if (!ended) driver.kill(), driver.waitForFinished(30000);
     out += QString::fromLocal8Bit(driver.readAll());
-    EXPECT_EQ(driver.state(), QProcess::NotRunning) << "the key driver did not finish\n" << out.toStdString();
+    EXPECT_TRUE(ended) << "the key driver did not finish\n" << out.toStdString();
+    EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(driver.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("\nscale halved\n"))) << out.toStdString();
     return out;
