@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include "tests/support/wait.h"
@@ -13,13 +12,6 @@
 
 namespace vk7 {
 namespace {
-
-QStringList missingTools(std::initializer_list<const char*> tools) {
-    QStringList missing;
-    for (const char* tool : tools)
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) missing << QString::fromLatin1(tool);
-    return missing;
-}
 
 // Runs the key driver (tests/windows/driver/vk7t_keys.cpp) with `env` and types, with xdotool on
 // `keyDisplay`, each key it asks for. Returns what the driver printed, failing the test where it
@@ -61,7 +53,7 @@ QString typeEnterThenDown(const QProcessEnvironment& env, const QString& keyDisp
 
 // Under a window manager on X11, as scaled desktops run the program.
 TEST(ProgramKeys, DownAfterEnterHalvesTheScaleOnX11AtEveryScale) {
-    if (const QStringList missing = missingTools({"Xvfb", "openbox", "xprop", "xdotool"}); !missing.isEmpty())
+    if (const QStringList missing = test::missingTools({"Xvfb", "openbox", "xprop", "xdotool"}); !missing.isEmpty())
         GTEST_SKIP() << "needs an X server with a window manager and xdotool: " << missing.join(", ").toStdString()
                      << " not installed (packages xvfb, openbox, x11-utils, xdotool)";
     const test::VirtualDesktop desktop(QSize(1920, 1080));
@@ -80,7 +72,7 @@ TEST(ProgramKeys, DownAfterEnterHalvesTheScaleOnX11AtEveryScale) {
 // and windows are X11's, also where Qt's Wayland platform is installed: natively the peak table
 // would take the keys that the main window needs.
 TEST(ProgramKeys, DownAfterEnterHalvesTheScaleOnAWaylandDesktop) {
-    if (const QStringList missing = missingTools({"Xvfb", "weston", "Xwayland", "xdotool"}); !missing.isEmpty())
+    if (const QStringList missing = test::missingTools({"Xvfb", "weston", "Xwayland", "xdotool"}); !missing.isEmpty())
         GTEST_SKIP() << "needs a Wayland compositor with XWayland and xdotool: " << missing.join(", ").toStdString()
                      << " not installed (packages xvfb, weston, xwayland, xdotool)";
     const test::WaylandDesktop desktop(QSize(1280, 1024));
@@ -92,7 +84,7 @@ TEST(ProgramKeys, DownAfterEnterHalvesTheScaleOnAWaylandDesktop) {
 // A DISPLAY that names no running X server beside a Wayland desktop (XWayland gone, a DISPLAY
 // left over from an earlier session): the program starts on Wayland instead of ending.
 TEST(ProgramKeys, StartsOnWaylandWhereTheXServerDoesNotAnswer) {
-    if (const QStringList missing = missingTools({"Xvfb", "weston", "Xwayland"}); !missing.isEmpty())
+    if (const QStringList missing = test::missingTools({"Xvfb", "weston", "Xwayland"}); !missing.isEmpty())
         GTEST_SKIP() << "needs a Wayland compositor with XWayland: " << missing.join(", ").toStdString()
                      << " not installed (packages xvfb, weston, xwayland)";
     const test::WaylandDesktop desktop(QSize(1280, 1024));
