@@ -79,6 +79,8 @@ TEST(ProgramKeys, DownAfterEnterHalvesTheScaleOnAWaylandDesktop) {
     ASSERT_TRUE(desktop.problem().isEmpty()) << desktop.problem().toStdString();
     const QString out = typeEnterThenDown(desktop.program(), desktop.xDisplay());
     EXPECT_TRUE(out.contains(QLatin1String("platform xcb\n"))) << out.toStdString();
+    // The programs it starts choose their window system as the desktop's own programs do.
+    EXPECT_TRUE(out.contains(QLatin1String("children's QT_QPA_PLATFORM unset\n"))) << out.toStdString();
 }
 
 // A DISPLAY that names no running X server beside a Wayland desktop (XWayland gone, a DISPLAY
@@ -105,6 +107,7 @@ TEST(ProgramKeys, StartsOnWaylandWhereTheXServerDoesNotAnswer) {
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(driver.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QLatin1String("platform wayland"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("children's QT_QPA_PLATFORM unset\n"))) << out.toStdString();
 }
 
 }  // namespace
