@@ -23,7 +23,10 @@ void chooseWindowSystem() {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                          qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
     if (!wayland) return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Wayland after X11: where DISPLAY names an X server that does not answer (XWayland gone,
+    // a DISPLAY left over from an earlier session), the program starts on Wayland rather than
+    // not at all.
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     x11Chosen = true;
 }
 

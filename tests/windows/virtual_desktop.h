@@ -12,12 +12,22 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSize>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
 namespace vk7::test {
+
+// The programs of `tools` that are not installed (on the PATH): a desktop test skips without them.
+inline QStringList missingTools(std::initializer_list<const char*> tools) {
+    QStringList missing;
+    for (const char* tool : tools)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) missing << QString::fromLatin1(tool);
+    return missing;
+}
 
 // Starts Xvfb with a screen of `size` on a display that it picks free and returns the display
 // (":N") once the server accepts clients; nothing, with the reason in `problem`, where it did

@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 #include <QMargins>
 #include <QRect>
-#include <QStandardPaths>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
@@ -110,10 +109,7 @@ TEST(WindowPlacement, EveryWindowOfBothProgramsOpensWholeOnSmallAndLargeScreens)
 // fitted to it. No text is cut there either, and each title is the window's caption alone, as
 // the window manager got it.
 TEST(WindowPlacement, EveryWindowOfBothProgramsLiesWholeOnTheScreenWithItsFrameUnderAWindowManager) {
-    QStringList missing;
-    for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) missing << QString::fromLatin1(tool);
-    if (!missing.isEmpty())
+    if (const QStringList missing = test::missingTools({"Xvfb", "openbox", "xwininfo", "xprop"}); !missing.isEmpty())
         GTEST_SKIP() << "needs an X server with a window manager: " << missing.join(", ").toStdString()
                      << " not installed (packages xvfb, openbox, x11-utils)";
     struct Screen {

@@ -6,15 +6,19 @@
 // has it there, and a key typed in between goes nowhere. The driver prints each state as it
 // comes:
 //   platform <name>     the window system in use
+//   children's QT_QPA_PLATFORM <value, or unset>
+//                       what a program that vk7t starts finds there
 //   ready               the main window has the keyboard; Enter
 //   peak table exposed  the window system shows the table
 //   peak table shown    the main window has the keyboard still; Down
 //   scale halved        the plot's vertical scale is half of it
-// and ends with 0; a state that does not come ends the run with a line naming it.
+// and ends with 0; a state that does not come ends the run with a line naming it. With the
+// argument --platform-only it ends after the first line.
 #include <cstdio>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QWindow>
 
 #include "platform/qt/desktop_rules.h"
@@ -61,6 +65,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     installDesktopRules(app, QString::fromUtf8("ВК-7. Обработка."));
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    const QProcessEnvironment children = QProcessEnvironment::systemEnvironment();
+    std::printf("children's QT_QPA_PLATFORM %s\n",
+                children.contains(QStringLiteral("QT_QPA_PLATFORM"))
+                    ? qPrintable(children.value(QStringLiteral("QT_QPA_PLATFORM")))
+                    : "unset");
+    if (QApplication::arguments().contains(QStringLiteral("--platform-only"))) return 0;
 
     test::ProgramFixture program;
     program.start();
