@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QTableWidget>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -62,6 +63,15 @@ inline void typeTextIn(QWidget* window, const QString& text) {
 [[nodiscard]] inline ::testing::AssertionResult waitDroppedDown(QComboBox* combo, bool dropped = true) {
     return waitUntil([&] { return combo->view()->isVisible() == dropped; },
                      "the list of " + combo->objectName().toStdString() + (dropped ? " to drop down" : " to close"));
+}
+
+// A click on a cell of `grid`, the text typed and Enter, as a user edits a grid.
+inline void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualItemRect(grid->item(row, column)).center());
+    ASSERT_TRUE(activate(grid->window()));
+    typeTextIn(grid->window(), text);
+    typeKeyIn(grid->window(), Qt::Key_Return);
 }
 
 }  // namespace vk7::test

@@ -58,15 +58,6 @@ protected:
         test::typeTextIn(form.get(), QStringLiteral("t"));
         ASSERT_TRUE(passport()->isVisible());
     }
-    // A click on the value of `row`, the text typed and Enter, as a user edits a cell.
-    void typeIntoCell(int row, const QString& text) {
-        QTableWidget* grid = passport()->Grid;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          grid->visualItemRect(grid->item(row, 1)).center());
-        ASSERT_TRUE(test::activate(passport()));
-        test::typeTextIn(passport(), text);
-        test::typeKeyIn(passport(), Qt::Key_Return);
-    }
 };
 
 TEST_F(MainWindowPassport, KeyTShowsThePassportOfTheOpenChromatogramAndAReadRefillsIt) {
@@ -115,7 +106,7 @@ TEST_F(MainWindowPassport, TypedValuesAreAskedForBeforeAnotherReadAndAtClose) {
         openOne(first);
         dialogs.clear();
         showPassportByKey();
-        typeIntoCell(5, "77");
+        test::typeIntoCell(passport()->Grid, 5, 1, "77");
         ASSERT_EQ(cell(passport(), 5), "77");
         ASSERT_TRUE(test::activate(form.get()));
 
@@ -170,7 +161,7 @@ TEST_F(MainWindowPassport, ARefusedValueKeepsTheFileOpenAndTheProgramRunning) {
     const std::string before = readFileBytes(first);
     openOne(first);
     showPassportByKey();
-    typeIntoCell(13, "abc");  // R must be a number above 0
+    test::typeIntoCell(passport()->Grid, 13, 1, "abc");  // R must be a number above 0
     ASSERT_TRUE(test::activate(form.get()));
 
     dialogs.expectOpenOne(second);

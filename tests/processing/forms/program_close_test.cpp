@@ -46,15 +46,6 @@ protected:
         EXPECT_TRUE(dialogs.unexpected().empty()) << dialogs.unexpected().front();
     }
 
-    // A click on a cell, the text typed and Enter, as a user edits a grid.
-    static void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          grid->visualItemRect(grid->item(row, column)).center());
-        ASSERT_TRUE(test::activate(grid->window()));
-        test::typeTextIn(grid->window(), text);
-        test::typeKeyIn(grid->window(), Qt::Key_Return);
-    }
-
     // "Модели" (Ctrl+M), the table (S), a height of 40 mV typed for the first peak.
     void editModel() {
         ASSERT_TRUE(test::activate(form.get()));
@@ -64,7 +55,7 @@ protected:
         ASSERT_TRUE(test::activate(models));
         test::typeTextIn(models, QStringLiteral("s"));
         ASSERT_FALSE(models->plotShown());
-        typeIntoCell(models->Grid, 0, 4, QStringLiteral("40"));
+        test::typeIntoCell(models->Grid, 0, 4, QStringLiteral("40"));
         ASSERT_TRUE(models->model().ModelModified);
     }
     // "Архив" (Ctrl+S), the name "Y2" typed for the first component.
@@ -73,7 +64,7 @@ protected:
         test::typeKeyIn(form.get(), Qt::Key_S, Qt::ControlModifier);
         TForm6* archive = form->windows().Form6;
         ASSERT_TRUE(archive->isVisible());
-        typeIntoCell(archive->Grid1, 0, 3, QStringLiteral("Y2"));
+        test::typeIntoCell(archive->Grid1, 0, 3, QStringLiteral("Y2"));
         ASSERT_TRUE(archive->hasUnsavedChanges());
     }
     // The chromatogram opened, the passport shown with T, 77 typed into row 5.
@@ -83,7 +74,7 @@ protected:
         test::typeTextIn(form.get(), QStringLiteral("t"));
         TForm2* passport = form->windows().Form2;
         ASSERT_TRUE(passport->isVisible());
-        typeIntoCell(passport->Grid, 5, 1, QStringLiteral("77"));
+        test::typeIntoCell(passport->Grid, 5, 1, QStringLiteral("77"));
         ASSERT_TRUE(passport->PassportChanged());
     }
     // The chromatogram opened, "Редактировать комментарий" clicked, a comment typed without Enter.
@@ -102,7 +93,7 @@ protected:
         QTest::mouseClick(form->windows().Form16->SpeedButton3, Qt::LeftButton);
         TForm17* norms = form->windows().Form17;
         ASSERT_TRUE(norms->isVisible());
-        typeIntoCell(norms->StringGrid1, 1, 1, QStringLiteral("0.25"));
+        test::typeIntoCell(norms->StringGrid1, 1, 1, QStringLiteral("0.25"));
         ASSERT_TRUE(norms->changed());
     }
 };

@@ -63,12 +63,7 @@ protected:
         ASSERT_TRUE(test::activate(form.get()));
         test::typeTextIn(form.get(), QStringLiteral("t"));
         ASSERT_TRUE(passport()->isVisible());
-        QTableWidget* grid = passport()->Grid;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          grid->visualItemRect(grid->item(row, 1)).center());
-        ASSERT_TRUE(test::activate(passport()));
-        test::typeTextIn(passport(), text);
-        test::typeKeyIn(passport(), Qt::Key_Return);
+        test::typeIntoCell(passport()->Grid, row, 1, text);
         ASSERT_TRUE(passport()->PassportChanged());
     }
     // Enter typed in the main window.
