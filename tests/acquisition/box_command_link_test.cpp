@@ -484,26 +484,41 @@ TEST(ComputeCalibration, TheLineThroughBothReadingsWithinTheAcceptedRange) {
     }
 }
 
-TEST(CalibrationCycle, TheSimulatedBoxFollowsTheCommandsAndTheLinesMatchItsTransfer) {
-    // A box whose transfer differs from the installed calibration: 6000 ADC units at 0 V,
-    // 12000 more per volt, a reference of 1.2 V.
-    SimulatedBox::Settings settings;
-    settings.zeroAmplitude = 6000;
-    settings.unitsPerVolt = 12000;
-    settings.referenceVolts = 1.2;
-    SimulatedBox box(settings);
-    box.setDetector(0, DetectorScript{0.1, {}});
-    box.setDetector(1, DetectorScript{-0.05, {}});
+// The engine and its command link on a box whose transfer differs from the installed
+// calibration: 6000 ADC units at 0 V, 12000 more per volt, a reference of 1.2 V; detectors at
+// 0.1 V and -0.05 V. `deviceFrames` is what the box's output device holds (0: its default).
+struct CalibrationBench {
+    static SimulatedBox::Settings transfer() {
+        SimulatedBox::Settings settings;
+        settings.zeroAmplitude = 6000;
+        settings.unitsPerVolt = 12000;
+        settings.referenceVolts = 1.2;
+        return settings;
+    }
+    explicit CalibrationBench(int deviceFrames = 0) {
+        if (deviceFrames > 0) box.setOutputBufferFrames(deviceFrames);
+        box.setDetector(0, DetectorScript{0.1, {}});
+        box.setDetector(1, DetectorScript{-0.05, {}});
+        engine.setHooks(&link);
+        engine.create(277, 29);
+        engine.showStartMessages();
+        dialogs.clear();
+    }
+
+    SimulatedBox box{transfer()};
     test::TempDir dir;
     ScriptedDialogs dialogs;
     FixedClock clock{LocalDateTime{2024, 5, 6, 14, 5, 0}};
-    AcquisitionEngine engine({StartFolder(dir.path()), box, dialogs, clock, [](int) {}});
-    BoxCommandLink link(box.output(), [&](const std::string& t) { engine.message(MessageKind::Error, "", t); });
-    engine.setHooks(&link);
-    engine.create(277, 29);
-    engine.showStartMessages();
-    dialogs.clear();
-    ASSERT_TRUE(link.running());
+    AcquisitionEngine engine{{StartFolder(dir.path()), box, dialogs, clock, [](int) {}}};
+    BoxCommandLink link{box.output(), [this](const std::string& t) { engine.message(MessageKind::Error, "", t); }};
+};
+
+TEST(CalibrationCycle, TheSimulatedBoxFollowsTheCommandsAndTheLinesMatchItsTransfer) {
+    CalibrationBench bench;
+    SimulatedBox& box = bench.box;
+    ScriptedDialogs& dialogs = bench.dialogs;
+    AcquisitionEngine& engine = bench.engine;
+    ASSERT_TRUE(bench.link.running());
 
     box.run(0.5);
     engine.openCalibration();
@@ -537,23 +552,10 @@ TEST(CalibrationCycle, EachReadingIsTakenTenBlocksAfterTheBoxHasSwitchedWhatever
     // the device is seen to have played the burst may still be the old one's).
     const double block = 2048.0 / 44100.0;
     for (const int deviceFrames : {2 * 8192, 3 * 8192, 5 * 8192}) {
-        SimulatedBox::Settings settings;
-        settings.zeroAmplitude = 6000;
-        settings.unitsPerVolt = 12000;
-        settings.referenceVolts = 1.2;
-        SimulatedBox box(settings);
-        box.setOutputBufferFrames(deviceFrames);
-        box.setDetector(0, DetectorScript{0.1, {}});
-        box.setDetector(1, DetectorScript{-0.05, {}});
-        test::TempDir dir;
-        ScriptedDialogs dialogs;
-        FixedClock clock{LocalDateTime{2024, 5, 6, 14, 5, 0}};
-        AcquisitionEngine engine({StartFolder(dir.path()), box, dialogs, clock, [](int) {}});
-        BoxCommandLink link(box.output(), [&](const std::string& t) { engine.message(MessageKind::Error, "", t); });
-        engine.setHooks(&link);
-        engine.create(277, 29);
-        engine.showStartMessages();
-        dialogs.clear();
+        CalibrationBench bench(deviceFrames);
+        SimulatedBox& box = bench.box;
+        ScriptedDialogs& dialogs = bench.dialogs;
+        AcquisitionEngine& engine = bench.engine;
         box.run(1.0);
         engine.openCalibration();
         engine.startCalibrationCycle("1.2");
